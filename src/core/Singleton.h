@@ -1,0 +1,49 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+
+/// A plain single instance, created on first use of Instance() and kept until the process ends.
+///
+/// A failure in T's constructor reaches the caller after the lock is released; the instance
+/// stays unset and the next access tries again.
+template <typename T>
+class Singleton {
+public:
+    /// The one T, made on first use.
+    static T& Instance() {
+        if (T* p = Slot().get()) return *p;
+        std::lock_guard<std::mutex> lock(syncRoot());
+        if (!Slot()) Slot() = std::make_unique<T>();
+        return *Slot();
+    }
+
+    /// True once the instance exists.
+    static bool Exists() { return Slot() != nullptr; }
+
+    /// Drops the instance so the next access makes a fresh one. Used only by tests to start
+    /// each case from a new world.
+    static void ResetForTests() {
+        std::lock_guard<std::mutex> lock(syncRoot());
+        Slot().reset();
+    }
+
+    virtual ~Singleton() = default;
+    /// Per-frame update hook; does nothing and nothing calls it.
+    virtual void Update() {}
+    /// Late per-frame update hook; does nothing and nothing calls it.
+    virtual void LateUpdate() {}
+
+protected:
+    Singleton() = default;
+
+private:
+    static std::unique_ptr<T>& Slot() {
+        static std::unique_ptr<T> instance;
+        return instance;
+    }
+    static std::mutex& syncRoot() {
+        static std::mutex m;
+        return m;
+    }
+};

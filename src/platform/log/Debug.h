@@ -1,0 +1,48 @@
+#pragma once
+
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+/// The engine's log: one plain line per call, to stderr, an in-memory buffer that tests
+/// read, and optionally a file. Warnings and errors are marked with a prefix.
+class Debug {
+public:
+    enum class Level { Info, Warning, Error };
+
+    /// One captured line.
+    struct Line {
+        Level level;
+        std::string text;
+    };
+
+    /// Writes an information line.
+    static void Log(const std::string& line);
+    /// Writes a line marked "warning: ".
+    static void LogWarning(const std::string& line);
+    /// Writes a line marked "error: ".
+    static void LogError(const std::string& line);
+
+    /// Lines captured since the last ClearCapture (all levels, without prefixes).
+    static std::vector<Line> Captured();
+    /// Captured texts only, for simple assertions.
+    static std::vector<std::string> CapturedTexts();
+    /// Number of captured error lines.
+    static int ErrorCount();
+    /// Drops the captured lines.
+    static void ClearCapture();
+    /// Turns the stderr echo on or off (tests switch it off to keep output short).
+    static void SetEcho(bool on);
+    /// Also appends every line to this file; an empty path stops the file output.
+    static void SetLogFile(const std::string& path);
+    /// Registers a text that must never appear in the log; occurrences are masked.
+    static void AddSecret(const std::string& secret);
+
+private:
+    static void Write(Level level, const std::string& line);
+};
+
+}  // namespace platform
