@@ -1,7 +1,22 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
+
+namespace singleton_detail {
+/// Reset functions of every singleton made so far (tests start each case from a fresh world).
+inline std::vector<void (*)()>& Resets() {
+    static std::vector<void (*)()> resets;
+    return resets;
+}
+}  // namespace singleton_detail
+
+/// Drops every singleton instance made so far. Used only by tests.
+inline void ResetAllSingletonsForTests() {
+    for (auto reset : singleton_detail::Resets()) reset();
+}
 
 /// A plain single instance, created on first use of Instance() and kept until the process ends.
 ///
@@ -14,7 +29,14 @@ public:
     static T& Instance() {
         if (T* p = Slot().get()) return *p;
         std::lock_guard<std::mutex> lock(syncRoot());
-        if (!Slot()) Slot() = std::make_unique<T>();
+        if (!Slot()) {
+            Slot() = std::make_unique<T>();
+            static bool registered = false;
+            if (!registered) {
+                registered = true;
+                singleton_detail::Resets().push_back(&Singleton<T>::ResetForTests);
+            }
+        }
         return *Slot();
     }
 

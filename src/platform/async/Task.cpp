@@ -1,0 +1,18 @@
+#include "platform/async/Task.h"
+
+#include "platform/log/Debug.h"
+#include "platform/scene/Guard.h"
+
+namespace platform {
+
+void Task::promise_type::unhandled_exception() {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        Debug::LogError("unhandled error in async routine: " + DescribeException(e));
+    } catch (...) {
+        Debug::LogError("unhandled error in async routine: unknown exception");
+    }
+}
+
+}  // namespace platform

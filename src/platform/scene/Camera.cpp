@@ -1,0 +1,68 @@
+#include "platform/scene/Camera.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/math/Mathf.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Screen.h"
+
+namespace platform {
+
+Camera* Camera::main() {
+    CameraRegistry* reg = Engine::Current().FindSystem<CameraRegistry>();
+    if (!reg) return nullptr;
+    for (Camera* c : reg->cameras)
+        if (c->gameObject().CompareTag("MainCamera")) return c;
+    return nullptr;
+}
+
+void Camera::OnEnable() { Engine::Current().GetSystem<CameraRegistry>().cameras.push_back(this); }
+
+void Camera::OnDisable() {
+    auto& cams = Engine::Current().GetSystem<CameraRegistry>().cameras;
+    cams.erase(std::remove(cams.begin(), cams.end(), this), cams.end());
+}
+
+float Camera::aspect() const { return static_cast<float>(Screen::width()) / static_cast<float>(Screen::height()); }
+
+Matrix4x4 Camera::worldToCameraMatrix() const {
+    return Matrix4x4::TRS(transform().position(), transform().rotation(), Vector3::One()).Inverse();
+}
+
+Matrix4x4 Camera::projectionMatrix() const {
+    return Matrix4x4::Perspective(fieldOfView, aspect(), nearClipPlane, farClipPlane);
+}
+
+Vector3 Camera::ScreenToViewportPoint(const Vector3& p) const {
+    return {p.x / static_cast<float>(Screen::width()), p.y / static_cast<float>(Screen::height()), p.z};
+}
+
+Vector3 Camera::ViewportToScreenPoint(const Vector3& p) const {
+    return {p.x * static_cast<float>(Screen::width()), p.y * static_cast<float>(Screen::height()), p.z};
+}
+
+Vector3 Camera::ViewportToWorldPoint(const Vector3& p) const {
+    float tanHalf = std::tan(fieldOfView * Mathf::Deg2Rad * 0.5f);
+    float cx = (p.x * 2.0f - 1.0f) * tanHalf * aspect() * p.z;
+    float cy = (p.y * 2.0f - 1.0f) * tanHalf * p.z;
+    return transform().position() + transform().rotation() * Vector3{cx, cy, p.z};
+}
+
+Vector3 Camera::ScreenToWorldPoint(const Vector3& p) const { return ViewportToWorldPoint(ScreenToViewportPoint(p)); }
+
+Vector3 Camera::WorldToViewportPoint(const Vector3& world) const {
+    Vector3 c = Quaternion::Inverse(transform().rotation()) * (world - transform().position());
+    float tanHalf = std::tan(fieldOfView * Mathf::Deg2Rad * 0.5f);
+    float z = std::fabs(c.z) > 1e-7f ? c.z : 1e-7f;
+    return {(c.x / (z * tanHalf * aspect())) * 0.5f + 0.5f, (c.y / (z * tanHalf)) * 0.5f + 0.5f, c.z};
+}
+
+Vector3 Camera::WorldToScreenPoint(const Vector3& world) const { return ViewportToScreenPoint(WorldToViewportPoint(world)); }
+
+Vector3 Camera::ScreenPointToRayDirection(const Vector3& p) const {
+    return Vector3::Normalize(ScreenToWorldPoint({p.x, p.y, 1.0f}) - transform().position());
+}
+
+}  // namespace platform

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/math/Matrix4x4.h"
+#include "platform/math/Vector3.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/EngineSystem.h"
+
+namespace platform {
+
+/// A perspective camera looking along its transform's forward axis. Screen points are pixels
+/// with (0, 0) at the bottom-left; viewport points run 0..1; depth is along the camera's forward.
+class Camera : public Component {
+    PLATFORM_COMPONENT(Camera)
+
+public:
+    float fieldOfView = 60.0f;
+    float nearClipPlane = 0.3f;
+    float farClipPlane = 1000.0f;
+
+    /// The enabled camera whose object is tagged "MainCamera", or null.
+    static Camera* main();
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+    /// Width over height of the screen.
+    float aspect() const;
+    /// World to camera space (camera at the origin looking along +Z).
+    Matrix4x4 worldToCameraMatrix() const;
+    /// Camera space to OpenGL clip space.
+    Matrix4x4 projectionMatrix() const;
+
+    Vector3 ScreenToViewportPoint(const Vector3& p) const;
+    Vector3 ViewportToScreenPoint(const Vector3& p) const;
+    /// The world point at screen (x, y) and `z` units along the camera's forward axis.
+    Vector3 ScreenToWorldPoint(const Vector3& p) const;
+    Vector3 ViewportToWorldPoint(const Vector3& p) const;
+    /// Screen pixels of a world point; z is its depth along the forward axis.
+    Vector3 WorldToScreenPoint(const Vector3& world) const;
+    Vector3 WorldToViewportPoint(const Vector3& world) const;
+    /// Unit direction in world space of the ray through a screen point.
+    Vector3 ScreenPointToRayDirection(const Vector3& p) const;
+};
+
+/// The cameras enabled in the current engine, for Camera::main().
+class CameraRegistry : public EngineSystem {
+public:
+    std::vector<Camera*> cameras;
+};
+
+}  // namespace platform

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/async/Task.h"
+#include "platform/scene/Object.h"
+
+namespace platform {
+
+class GameObject;
+class Transform;
+class Collider;
+struct Collision;
+
+/// Declares the engine glue of a component class: its type name and how it is copied by
+/// Instantiate (the copy constructor; Refs inside the copied tree are re-pointed afterwards).
+#define PLATFORM_COMPONENT(Class)                                                       \
+public:                                                                                  \
+    static const char* StaticTypeName() { return #Class; }                               \
+    const char* TypeName() const override { return #Class; }                             \
+    std::unique_ptr<::platform::Component> CloneComponent() const override {             \
+        return std::make_unique<Class>(*this);                                           \
+    }                                                                                    \
+                                                                                         \
+private:
+
+/// A behaviour attached to a game object. Hooks are virtual functions named by their role;
+/// a component pays only for the per-frame hooks it overrides (the first call into an empty
+/// default takes it off that hook's list).
+class Component : public Object {
+public:
+    Component() = default;
+    /// Copies the component's own settings; engine bookkeeping starts fresh.
+    Component(const Component& o) : Object(o), enabled_(o.enabled_) {}
+    ~Component() override;
+
+    static const char* StaticTypeName() { return "Component"; }
+
+    /// The object this component is attached to.
+    GameObject& gameObject() const { return *gameObject_; }
+    /// The transform of that object.
+    Transform& transform() const;
+    const std::string& name() const override;
+    /// The object's tag.
+    const std::string& tag() const;
+    bool CompareTag(const std::string& t) const { return tag() == t; }
+
+    /// Whether the component's hooks run (its object must be active too).
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+    /// Enabled and on an object that is active in the hierarchy.
+    bool isActiveAndEnabled() const;
+
+    /// Runs a coroutine owned by this component: it stops when the object is destroyed or
+    /// deactivated.
+    void StartCoroutine(Task task);
+
+    /// Hook: the component is created (added to an active object, or its object first activated).
+    virtual void OnCreate() {}
+    /// Hook: the component becomes enabled and active.
+    virtual void OnEnable() {}
+    /// Hook: the component stops being enabled and active.
+    virtual void OnDisable() {}
+    /// Hook: once, before the first frame step.
+    virtual void OnStart() {}
+    /// Hook: every frame step.
+    virtual void OnFrame();
+    /// Hook: every frame, after tweens.
+    virtual void OnLateFrame();
+    /// Hook: every fixed physics step, before bodies integrate.
+    virtual void OnPhysicsStep();
+    /// Hook: a trigger contact begins.
+    virtual void OnTriggerEnter(Collider&) {}
+    /// Hook: a trigger contact goes on in a later step.
+    virtual void OnTriggerStay(Collider&) {}
+    /// Hook: a trigger contact ends.
+    virtual void OnTriggerExit(Collider&) {}
+    /// Hook: a dynamic body hit a static collider.
+    virtual void OnCollisionEnter(const Collision&) {}
+    /// Hook: the application gains (true) or loses (false) focus.
+    virtual void OnFocus(bool) {}
+    /// Hook: the application quits.
+    virtual void OnQuit() {}
+    /// Hook: immediate-mode debug drawing.
+    virtual void OnDebugGui() {}
+    /// Hook: the component is destroyed.
+    virtual void OnDestroy() {}
+
+    /// A copy of this component (PLATFORM_COMPONENT provides it).
+    virtual std::unique_ptr<Component> CloneComponent() const = 0;
+
+private:
+    friend class GameObject;
+    friend class Engine;
+
+    enum HookList : int { kFrameList = 0, kLateFrameList = 1, kPhysicsList = 2, kHookLists = 3 };
+
+    GameObject* gameObject_ = nullptr;
+    bool enabled_ = true;
+    bool created_ = false;
+    bool started_ = false;
+    bool live_ = false;        // OnEnable delivered and OnDisable not yet
+    bool destroying_ = false;
+    bool pendingStart_ = false;
+    uint8_t unusedHooks_ = 0;  // bit per HookList: the default was called, so the hook is empty
+    int32_t slot_[kHookLists] = {-1, -1, -1};
+};
+
+}  // namespace platform

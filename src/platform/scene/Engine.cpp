@@ -1,0 +1,459 @@
+#include "platform/scene/Engine.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "platform/log/Debug.h"
+#include "platform/scene/Guard.h"
+
+namespace platform {
+
+namespace {
+
+Engine*& CurrentSlot() {
+    static Engine* current = nullptr;
+    return current;
+}
+
+// Largest scaled step one frame may take, so a stall never becomes a huge jump.
+constexpr float kMaxScaledDelta = 1.0f / 3.0f;
+
+}  // namespace
+
+Engine::Engine() : previous_(CurrentSlot()) { CurrentSlot() = this; }
+
+Engine::~Engine() {
+    for (Pending& p : pending_) {
+        p.state->done = true;
+        p.handle.destroy();
+    }
+    pending_.clear();
+    systems_.clear();
+    systemIndex_.clear();
+    for (auto& go : objects_) {
+        go->destroying_ = true;
+        for (auto& c : go->components_) {
+            c->destroying_ = true;
+            c->ReleaseRefs();
+        }
+        go->ReleaseRefs();
+    }
+    objects_.clear();
+    graveyard_.clear();
+    componentGraveyard_.clear();
+    CurrentSlot() = previous_;
+}
+
+Engine& Engine::Current() {
+    Engine* e = CurrentSlot();
+    if (!e) throw std::logic_error("No engine is running");
+    return *e;
+}
+
+Engine* Engine::TryCurrent() { return CurrentSlot(); }
+
+void Engine::SetClockMode(ClockMode mode) {
+    clockMode_ = mode;
+    tickStarted_ = false;
+}
+
+void Engine::AddSystem(std::unique_ptr<EngineSystem> system) {
+    EngineSystem* raw = system.get();
+    systemIndex_[std::type_index(typeid(*raw))] = raw;
+    systems_.push_back(std::move(system));
+}
+
+void Engine::Frame() {
+    if (clockMode_ == ClockMode::Simulated) {
+        Frame(simulatedStep_);
+        return;
+    }
+    auto now = std::chrono::steady_clock::now();
+    float dt = tickStarted_ ? std::chrono::duration<float>(now - lastTick_).count() : simulatedStep_;
+    lastTick_ = now;
+    tickStarted_ = true;
+    Frame(dt);
+}
+
+void Engine::RunFrames(int count) {
+    for (int i = 0; i < count; ++i) Frame();
+}
+
+void Engine::RunFor(float seconds) {
+    double end = time_.realtime + seconds - 1e-9;
+    while (time_.realtime < end) Frame();
+}
+
+Engine::HookScope::HookScope(Engine& e) : engine(e), outer(e.inFrame_) { e.inFrame_ = true; }
+
+Engine::HookScope::~HookScope() {
+    engine.inFrame_ = outer;
+    if (!outer) engine.FreeGraveyard();
+}
+
+void Engine::Frame(float realDelta) {
+    inFrame_ = true;
+    // (1) Clock.
+    if (realDelta < 0.0f) realDelta = 0.0f;
+    time_.frameCount++;
+    time_.unscaledDeltaTime = realDelta;
+    time_.realtime += realDelta;
+    time_.deltaTime = std::min(realDelta * time_.timeScale, kMaxScaledDelta);
+    time_.time += time_.deltaTime;
+    float frameDelta = time_.deltaTime;
+
+    // (2) Input and UI pointer events.
+    input_.BeginFrame();
+    for (size_t i = 0; i < systems_.size(); ++i) {
+        EngineSystem* s = systems_[i].get();
+        RunGuarded([s] { s->OnInputPhase(); });
+    }
+
+    // (3) Physics in fixed steps of scaled time.
+    time_.fixedAccumulator += frameDelta;
+    while (time_.fixedDeltaTime > 0.0f && time_.fixedAccumulator >= time_.fixedDeltaTime - 1e-7) {
+        float step = time_.fixedDeltaTime;
+        time_.fixedAccumulator -= step;
+        time_.inFixedStep = true;
+        time_.deltaTime = step;
+        RunHookList(Component::kPhysicsList);
+        for (size_t i = 0; i < systems_.size(); ++i) {
+            EngineSystem* s = systems_[i].get();
+            RunGuarded([s, step] { s->OnFixedStep(step); });
+        }
+        time_.inFixedStep = false;
+        time_.deltaTime = frameDelta;
+    }
+    if (time_.fixedAccumulator < 0.0) time_.fixedAccumulator = 0.0;
+
+    // (4) Start, (5) frame step, (6) async, (7) tweens, (8) late frame step.
+    RunStartPhase();
+    RunHookList(Component::kFrameList);
+    RunAsyncPhase();
+    for (size_t i = 0; i < systems_.size(); ++i) {
+        EngineSystem* s = systems_[i].get();
+        RunGuarded([s] { s->OnTweenPhase(); });
+    }
+    RunHookList(Component::kLateFrameList);
+
+    // (9) Deferred and timed destruction.
+    RunDestroyPhase();
+
+    // (10) UI layout and drawing.
+    for (size_t i = 0; i < systems_.size(); ++i) {
+        EngineSystem* s = systems_[i].get();
+        RunGuarded([s] { s->OnLayoutPhase(); });
+    }
+    inFrame_ = false;
+    FreeGraveyard();
+}
+
+void Engine::RunHookList(int list) {
+    std::vector<Component*>& hooks = hookLists_[list];
+    const uint8_t bit = static_cast<uint8_t>(1u << list);
+    iterating_[list]++;
+    size_t count = hooks.size();
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = hooks[i];
+        if (!c || !c->started_) continue;
+        switch (list) {
+            case Component::kFrameList: RunGuarded([c] { c->OnFrame(); }); break;
+            case Component::kLateFrameList: RunGuarded([c] { c->OnLateFrame(); }); break;
+            default: RunGuarded([c] { c->OnPhysicsStep(); }); break;
+        }
+        // The component may have been destroyed or disabled by its own hook.
+        if (hooks[i] == c && (c->unusedHooks_ & bit)) {
+            hooks[i] = nullptr;
+            c->slot_[list] = -1;
+            hookHoles_[list]++;
+        }
+    }
+    iterating_[list]--;
+    CompactHookList(list);
+}
+
+void Engine::CompactHookList(int list) {
+    std::vector<Component*>& hooks = hookLists_[list];
+    if (iterating_[list] > 0 || hookHoles_[list] == 0 || hookHoles_[list] * 4 < hooks.size()) return;
+    size_t w = 0;
+    for (size_t r = 0; r < hooks.size(); ++r) {
+        if (!hooks[r]) continue;
+        hooks[w] = hooks[r];
+        hooks[w]->slot_[list] = static_cast<int32_t>(w);
+        ++w;
+    }
+    hooks.resize(w);
+    hookHoles_[list] = 0;
+}
+
+void Engine::OnComponentLive(Component& c) {
+    for (int list = 0; list < Component::kHookLists; ++list) {
+        if (c.slot_[list] >= 0 || (c.unusedHooks_ & (1u << list))) continue;
+        c.slot_[list] = static_cast<int32_t>(hookLists_[list].size());
+        hookLists_[list].push_back(&c);
+    }
+    if (!c.started_ && !c.pendingStart_) {
+        c.pendingStart_ = true;
+        pendingStart_.push_back(&c);
+    }
+}
+
+void Engine::OnComponentDead(Component& c) {
+    for (int list = 0; list < Component::kHookLists; ++list) {
+        int32_t slot = c.slot_[list];
+        if (slot < 0) continue;
+        hookLists_[list][static_cast<size_t>(slot)] = nullptr;
+        c.slot_[list] = -1;
+        hookHoles_[list]++;
+        CompactHookList(list);
+    }
+    if (c.pendingStart_) {
+        auto it = std::find(pendingStart_.begin(), pendingStart_.end(), &c);
+        if (it != pendingStart_.end()) *it = nullptr;
+        c.pendingStart_ = false;
+    }
+}
+
+void Engine::RunStartPhase() {
+    std::vector<Component*> batch;
+    batch.swap(pendingStart_);
+    for (Component* c : batch) {
+        if (!c) continue;
+        c->pendingStart_ = false;
+        if (c->started_ || !c->live_) continue;
+        c->started_ = true;
+        RunGuarded([c] { c->OnStart(); });
+    }
+}
+
+bool Engine::OwnerStopped(const TaskState& s) const {
+    if (!s.owned) return false;
+    Component* owner = s.owner.get();
+    return !owner || owner->destroying_ || !owner->gameObject().activeInHierarchy();
+}
+
+void Engine::ScheduleResume(coro::coroutine_handle<> h, std::shared_ptr<TaskState> state, detail::WaitKind kind,
+                            double seconds) {
+    double base = kind == detail::WaitKind::Scaled ? time_.time : time_.realtime;
+    pending_.push_back({h, std::move(state), kind, base + seconds, time_.frameCount});
+}
+
+void Engine::RunAsyncPhase() {
+    if (pending_.empty()) return;
+    std::vector<Pending> due;
+    std::vector<Pending> keep;
+    keep.reserve(pending_.size());
+    for (Pending& p : pending_) {
+        bool isDue = false;
+        switch (p.kind) {
+            case detail::WaitKind::NextFrame: isDue = time_.frameCount > p.frame; break;
+            case detail::WaitKind::Realtime: isDue = time_.realtime >= p.deadline - 1e-6; break;
+            case detail::WaitKind::Scaled: isDue = time_.time >= p.deadline - 1e-6; break;
+        }
+        if (OwnerStopped(*p.state)) {
+            p.state->done = true;
+            p.handle.destroy();
+        } else if (isDue && p.frame < time_.frameCount) {
+            due.push_back(p);
+        } else {
+            keep.push_back(p);
+        }
+    }
+    pending_.swap(keep);
+    for (Pending& p : due) {
+        // A routine resumed earlier in this phase may have stopped this one's owner.
+        if (OwnerStopped(*p.state)) {
+            p.state->done = true;
+            p.handle.destroy();
+            continue;
+        }
+        coro::coroutine_handle<> h = p.handle;
+        RunGuarded([h] { h.resume(); });
+    }
+}
+
+GameObject* Engine::NewObject(const std::string& name, bool inScene) {
+    std::unique_ptr<GameObject> go(new GameObject(name, inScene));
+    GameObject* raw = go.get();
+    raw->storeIndex_ = objects_.size();
+    objects_.push_back(std::move(go));
+    if (inScene) roots_.push_back(raw);
+    return raw;
+}
+
+void Engine::AddRoot(GameObject* go) {
+    if (std::find(roots_.begin(), roots_.end(), go) == roots_.end()) roots_.push_back(go);
+}
+
+void Engine::RemoveRoot(GameObject* go) {
+    auto it = std::find(roots_.begin(), roots_.end(), go);
+    if (it != roots_.end()) roots_.erase(it);
+}
+
+void Engine::ScheduleDestroy(Object* obj, double delaySeconds) {
+    if (delaySeconds <= 0.0) {
+        deferredDestroy_.push_back(obj->control());
+    } else {
+        timedDestroy_.push_back({time_.time + delaySeconds, obj->control()});
+    }
+}
+
+void Engine::RunDestroyPhase() {
+    if (!timedDestroy_.empty()) {
+        std::vector<TimedDestroy> keep;
+        for (TimedDestroy& t : timedDestroy_) {
+            if (time_.time >= t.at - 1e-6) {
+                deferredDestroy_.push_back(t.target);
+            } else if (t.target->object) {
+                keep.push_back(t);
+            }
+        }
+        timedDestroy_.swap(keep);
+    }
+    while (!deferredDestroy_.empty()) {
+        std::vector<std::shared_ptr<detail::ObjectControl>> batch;
+        batch.swap(deferredDestroy_);
+        for (auto& c : batch)
+            if (c->object) DestroyNow(c->object);
+    }
+}
+
+void Engine::DestroyNow(Object* obj) {
+    if (auto* go = dynamic_cast<GameObject*>(obj)) {
+        DestroyGameObject(go);
+    } else if (auto* t = dynamic_cast<Transform*>(obj)) {
+        DestroyGameObject(&t->gameObject());
+    } else if (auto* c = dynamic_cast<Component*>(obj)) {
+        DestroyComponent(c);
+    }
+    if (!inFrame_) FreeGraveyard();
+}
+
+void Engine::DestroyComponent(Component* c) {
+    if (c->destroying_) return;
+    GameObject& go = *c->gameObject_;
+    c->destroying_ = true;
+    if (c->live_) {
+        c->live_ = false;
+        OnComponentDead(*c);
+        RunGuarded([c] { c->OnDisable(); });
+    }
+    if (c->created_) RunGuarded([c] { c->OnDestroy(); });
+    c->ReleaseRefs();
+    for (auto it = go.components_.begin(); it != go.components_.end(); ++it) {
+        if (it->get() == c) {
+            componentGraveyard_.push_back(std::move(*it));
+            go.components_.erase(it);
+            break;
+        }
+    }
+}
+
+void Engine::DestroyGameObject(GameObject* root) {
+    if (root->destroying_) return;
+    std::vector<GameObject*> tree;
+    std::vector<GameObject*> stack{root};
+    while (!stack.empty()) {
+        GameObject* go = stack.back();
+        stack.pop_back();
+        if (go->destroying_) continue;
+        go->destroying_ = true;
+        tree.push_back(go);
+        const auto& kids = go->transform_->children();
+        for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(&(*it)->gameObject());
+    }
+    for (GameObject* go : tree) {
+        for (size_t i = 0; i < go->components_.size(); ++i) {
+            Component* c = go->components_[i].get();
+            if (c->live_) {
+                c->live_ = false;
+                OnComponentDead(*c);
+                RunGuarded([c] { c->OnDisable(); });
+            }
+        }
+    }
+    for (GameObject* go : tree) {
+        for (size_t i = 0; i < go->components_.size(); ++i) {
+            Component* c = go->components_[i].get();
+            c->destroying_ = true;
+            if (c->created_) RunGuarded([c] { c->OnDestroy(); });
+        }
+        for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnObjectDestroyed(*go);
+    }
+    Transform* parent = root->transform_->parent_;
+    if (parent) {
+        auto& sib = parent->children_;
+        sib.erase(std::find(sib.begin(), sib.end(), root->transform_));
+        root->transform_->parent_ = nullptr;
+    } else {
+        RemoveRoot(root);
+    }
+    for (GameObject* go : tree) {
+        for (auto& c : go->components_) c->ReleaseRefs();
+        go->ReleaseRefs();
+        size_t idx = go->storeIndex_;
+        std::unique_ptr<GameObject> owned = std::move(objects_[idx]);
+        if (idx + 1 != objects_.size()) {
+            objects_[idx] = std::move(objects_.back());
+            objects_[idx]->storeIndex_ = idx;
+        }
+        objects_.pop_back();
+        graveyard_.push_back(std::move(owned));
+    }
+}
+
+void Engine::FreeGraveyard() {
+    // Freed outside hooks, so a component that destroyed its own object can still return.
+    while (!graveyard_.empty() || !componentGraveyard_.empty()) {
+        std::vector<std::unique_ptr<GameObject>> objects;
+        std::vector<std::unique_ptr<Component>> components;
+        objects.swap(graveyard_);
+        components.swap(componentGraveyard_);
+    }
+}
+
+void Engine::SetFocus(bool focused) {
+    HookScope scope(*this);
+    std::vector<GameObject*> all;
+    GameObject::CollectAll(roots_, all, true);
+    for (GameObject* go : all) {
+        for (size_t i = 0; i < go->components_.size(); ++i) {
+            Component* c = go->components_[i].get();
+            if (c->live_ && !go->destroying_) RunGuarded([c, focused] { c->OnFocus(focused); });
+        }
+    }
+}
+
+void Engine::Quit() {
+    if (quitDone_) return;
+    quitDone_ = true;
+    HookScope scope(*this);
+    std::vector<GameObject*> all;
+    GameObject::CollectAll(roots_, all, true);
+    for (GameObject* go : all) {
+        for (size_t i = 0; i < go->components_.size(); ++i) {
+            Component* c = go->components_[i].get();
+            if (c->live_ && !go->destroying_) RunGuarded([c] { c->OnQuit(); });
+        }
+    }
+}
+
+void Engine::RunDebugGui() {
+    HookScope scope(*this);
+    std::vector<GameObject*> all;
+    GameObject::CollectAll(roots_, all, true);
+    for (GameObject* go : all) {
+        for (size_t i = 0; i < go->components_.size(); ++i) {
+            Component* c = go->components_[i].get();
+            if (c->live_ && !go->destroying_) RunGuarded([c] { c->OnDebugGui(); });
+        }
+    }
+}
+
+namespace detail {
+void ScheduleResume(coro::coroutine_handle<> h, std::shared_ptr<TaskState> state, WaitKind kind, double seconds) {
+    Engine::Current().ScheduleResume(h, std::move(state), kind, seconds);
+}
+}  // namespace detail
+
+}  // namespace platform

@@ -1,0 +1,206 @@
+#include "platform/scene/GameObject.h"
+
+#include <stdexcept>
+#include <unordered_map>
+
+#include "platform/scene/Engine.h"
+#include "platform/scene/Guard.h"
+
+namespace platform {
+
+namespace {
+
+// Collects every Ref copied while a tree is cloned, to re-point them into the copy.
+class CloneRecorder : public detail::RefFixups {
+public:
+    void Record(detail::RefBase* ref) override { refs.push_back(ref); }
+    std::vector<detail::RefBase*> refs;
+};
+
+struct CloneScope {
+    explicit CloneScope(CloneRecorder* r) : previous(detail::ActiveRefFixups()) { detail::ActiveRefFixups() = r; }
+    ~CloneScope() { detail::ActiveRefFixups() = previous; }
+    detail::RefFixups* previous;
+};
+
+GameObject* CopyTree(const GameObject& src, Transform* parent, std::unordered_map<Object*, Object*>& map,
+                     std::vector<std::pair<const Component*, GameObject*>>& componentJobs) {
+    GameObject* copy = GameObject::CreateAsset(src.name());
+    copy->SetTag(src.tag());
+    copy->SetLayer(src.layer());
+    Transform& t = copy->transform();
+    t.SetLocalPosition(src.transform().localPosition());
+    t.SetLocalRotation(src.transform().localRotation());
+    t.SetLocalScale(src.transform().localScale());
+    if (parent) t.SetParent(parent, false);
+    if (!src.activeSelf()) copy->SetActive(false);
+    map[const_cast<GameObject*>(&src)] = copy;
+    map[const_cast<Transform*>(&src.transform())] = &t;
+    for (const auto& c : src.components()) {
+        if (c.get() != &src.transform()) componentJobs.push_back({c.get(), copy});
+    }
+    for (Transform* child : src.transform().children()) CopyTree(child->gameObject(), &t, map, componentJobs);
+    return copy;
+}
+
+}  // namespace
+
+GameObject::GameObject(const std::string& name, bool inScene) : name_(name), inScene_(inScene) {
+    auto t = std::make_unique<Transform>();
+    t->gameObject_ = this;
+    transform_ = t.get();
+    components_.push_back(std::move(t));
+}
+
+GameObject::~GameObject() = default;
+
+GameObject* GameObject::Create(const std::string& name) { return Engine::Current().NewObject(name, true); }
+
+GameObject* GameObject::CreateAsset(const std::string& name) { return Engine::Current().NewObject(name, false); }
+
+void GameObject::SetName(const std::string& name) { name_ = name; }
+
+GameObject* GameObject::Instantiate(const GameObject& original, Transform* parent) {
+    std::unordered_map<Object*, Object*> map;
+    std::vector<std::pair<const Component*, GameObject*>> jobs;
+    GameObject* root = CopyTree(original, nullptr, map, jobs);
+    CloneRecorder recorder;
+    {
+        CloneScope scope(&recorder);
+        for (auto& [src, dst] : jobs) {
+            std::unique_ptr<Component> c = src->CloneComponent();
+            map[const_cast<Component*>(src)] = c.get();
+            dst->AddComponentInstance(std::move(c));
+        }
+    }
+    for (detail::RefBase* ref : recorder.refs) {
+        Object* target = ref->control() ? ref->control()->object : nullptr;
+        auto it = map.find(target);
+        if (it != map.end()) ref->SetControl(it->second->control());
+    }
+    root->name_ = original.name() + "(Clone)";
+    if (!parent) {
+        root->transform_->SetLocalPosition(original.transform().position());
+        root->transform_->SetLocalRotation(original.transform().rotation());
+    }
+    root->MakeSceneObject();
+    if (parent) {
+        root->transform_->SetParent(parent, false);
+    } else {
+        Engine::Current().AddRoot(root);
+    }
+    root->RefreshActive(parent ? parent->gameObject().activeInHierarchy() : true);
+    root->Awaken();
+    return root;
+}
+
+void GameObject::MakeSceneObject() {
+    inScene_ = true;
+    for (Transform* c : transform_->children()) c->gameObject().MakeSceneObject();
+}
+
+void GameObject::ActivateComponents() {
+    Engine& engine = Engine::Current();
+    // Index loop: a hook may add components to this object.
+    for (size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i].get();
+        if (c->destroying_) continue;
+        if (!c->created_) {
+            c->created_ = true;
+            RunGuarded([c] { c->OnCreate(); });
+        }
+        if (c->enabled_ && !c->live_ && !c->destroying_ && activeInHierarchy_) {
+            c->live_ = true;
+            engine.OnComponentLive(*c);
+            RunGuarded([c] { c->OnEnable(); });
+        }
+    }
+}
+
+void GameObject::Awaken() {
+    if (!inScene_ || !activeInHierarchy_ || destroying_) return;
+    ActivateComponents();
+    std::vector<Transform*> kids = transform_->children();
+    for (Transform* child : kids) child->gameObject().Awaken();
+}
+
+void GameObject::RefreshActive(bool parentActive) {
+    bool now = activeSelf_ && parentActive;
+    if (now == activeInHierarchy_) return;
+    activeInHierarchy_ = now;
+    if (inScene_ && !destroying_) {
+        if (now) {
+            ActivateComponents();
+        } else {
+            Engine& engine = Engine::Current();
+            for (size_t i = 0; i < components_.size(); ++i) {
+                Component* c = components_[i].get();
+                if (!c->live_) continue;
+                c->live_ = false;
+                engine.OnComponentDead(*c);
+                RunGuarded([c] { c->OnDisable(); });
+            }
+        }
+    }
+    std::vector<Transform*> kids = transform_->children();
+    for (Transform* child : kids) child->gameObject().RefreshActive(now);
+}
+
+void GameObject::SetActive(bool active) {
+    if (activeSelf_ == active) return;
+    activeSelf_ = active;
+    Transform* p = transform_->parent();
+    RefreshActive(p ? p->gameObject().activeInHierarchy() : true);
+}
+
+Component* GameObject::AddComponentInstance(std::unique_ptr<Component> c) {
+    if (dynamic_cast<Transform*>(c.get())) throw std::logic_error("A game object has exactly one Transform: " + name_);
+    Component* raw = c.get();
+    raw->gameObject_ = this;
+    components_.push_back(std::move(c));
+    if (inScene_ && activeInHierarchy_ && !destroying_) {
+        raw->created_ = true;
+        RunGuarded([raw] { raw->OnCreate(); });
+        if (raw->enabled_ && !raw->live_ && !raw->destroying_ && activeInHierarchy_) {
+            raw->live_ = true;
+            Engine::Current().OnComponentLive(*raw);
+            RunGuarded([raw] { raw->OnEnable(); });
+        }
+    }
+    return raw;
+}
+
+std::vector<GameObject*> GameObject::SceneRoots() { return Engine::Current().sceneRoots(); }
+
+void GameObject::CollectAll(const std::vector<GameObject*>& roots, std::vector<GameObject*>& out, bool activeOnly) {
+    for (GameObject* go : roots) {
+        if (go->destroying_ || (activeOnly && !go->activeInHierarchy_)) continue;
+        out.push_back(go);
+        std::vector<GameObject*> kids;
+        for (Transform* t : go->transform_->children()) kids.push_back(&t->gameObject());
+        CollectAll(kids, out, activeOnly);
+    }
+}
+
+GameObject* GameObject::Find(const std::string& name) {
+    std::vector<GameObject*> all;
+    CollectAll(SceneRoots(), all, true);
+    for (GameObject* go : all)
+        if (go->name_ == name) return go;
+    return nullptr;
+}
+
+GameObject* GameObject::FindWithTag(const std::string& tag) {
+    auto all = FindGameObjectsWithTag(tag);
+    return all.empty() ? nullptr : all.front();
+}
+
+std::vector<GameObject*> GameObject::FindGameObjectsWithTag(const std::string& tag) {
+    std::vector<GameObject*> all, out;
+    CollectAll(SceneRoots(), all, true);
+    for (GameObject* go : all)
+        if (go->tag_ == tag) out.push_back(go);
+    return out;
+}
+
+}  // namespace platform

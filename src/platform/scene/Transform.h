@@ -1,0 +1,96 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/math/Matrix4x4.h"
+#include "platform/math/Quaternion.h"
+#include "platform/math/Vector3.h"
+#include "platform/scene/Component.h"
+
+namespace platform {
+
+/// Position, rotation and scale of a game object, and its place in the hierarchy.
+/// Every game object has exactly one, made with it.
+class Transform : public Component {
+public:
+    static const char* StaticTypeName() { return "Transform"; }
+    const char* TypeName() const override { return "Transform"; }
+    std::unique_ptr<Component> CloneComponent() const override;
+
+    Transform() = default;
+    /// Copies the local pose only; the copy has no parent and no children.
+    Transform(const Transform& o);
+    ~Transform() override;
+
+    const Vector3& localPosition() const { return localPosition_; }
+    void SetLocalPosition(const Vector3& p) { localPosition_ = p; }
+    const Quaternion& localRotation() const { return localRotation_; }
+    void SetLocalRotation(const Quaternion& q) { localRotation_ = q; }
+    const Vector3& localScale() const { return localScale_; }
+    void SetLocalScale(const Vector3& s) { localScale_ = s; }
+    /// Local rotation as Euler angles in degrees, each in [0, 360).
+    Vector3 localEulerAngles() const { return localRotation_.EulerAngles(); }
+    void SetLocalEulerAngles(const Vector3& e) { localRotation_ = Quaternion::Euler(e); }
+
+    /// World position.
+    Vector3 position() const;
+    void SetPosition(const Vector3& p);
+    /// World rotation.
+    Quaternion rotation() const;
+    void SetRotation(const Quaternion& q);
+    /// World rotation as Euler angles in degrees.
+    Vector3 eulerAngles() const { return rotation().EulerAngles(); }
+    void SetEulerAngles(const Vector3& e) { SetRotation(Quaternion::Euler(e)); }
+    /// World scale, ignoring any skew from rotated non-uniform parents.
+    Vector3 lossyScale() const;
+
+    Vector3 forward() const { return rotation() * Vector3::Forward(); }
+    Vector3 right() const { return rotation() * Vector3::Right(); }
+    Vector3 up() const { return rotation() * Vector3::Up(); }
+
+    /// Local-to-world matrix, scale included.
+    Matrix4x4 localToWorldMatrix() const;
+    Matrix4x4 worldToLocalMatrix() const { return localToWorldMatrix().Inverse(); }
+    Vector3 TransformPoint(const Vector3& p) const { return localToWorldMatrix().MultiplyPoint3x4(p); }
+    Vector3 InverseTransformPoint(const Vector3& p) const { return worldToLocalMatrix().MultiplyPoint3x4(p); }
+    /// Rotates a direction from local to world space (no scale).
+    Vector3 TransformDirection(const Vector3& d) const { return rotation() * d; }
+    Vector3 InverseTransformDirection(const Vector3& d) const { return Quaternion::Inverse(rotation()) * d; }
+    /// Moves by `delta` in world space.
+    void Translate(const Vector3& delta) { SetPosition(position() + delta); }
+    /// Turns to face a world point.
+    void LookAt(const Vector3& worldPoint, const Vector3& up = Vector3::Up());
+
+    /// The parent, or null at the top.
+    Transform* parent() const { return parent_; }
+    /// Re-parents; with keepWorld the world pose stays as it was.
+    void SetParent(Transform* parent, bool keepWorld = true);
+    int childCount() const { return static_cast<int>(children_.size()); }
+    /// The i-th child in sibling order.
+    Transform* GetChild(int i) const;
+    const std::vector<Transform*>& children() const { return children_; }
+    /// Position among the siblings.
+    int GetSiblingIndex() const;
+    void SetSiblingIndex(int index);
+    void SetAsLastSibling() { SetSiblingIndex(childCount() - 1); }
+    void SetAsFirstSibling() { SetSiblingIndex(0); }
+    /// Walks direct children by exact name along a slash path ("a/b"); inactive ones count.
+    Transform* Find(const std::string& path) const;
+    /// True when this is `other` or below it.
+    bool IsChildOf(const Transform* other) const;
+    /// The top of the hierarchy.
+    Transform* root();
+
+private:
+    friend class GameObject;
+    friend class Engine;
+
+    Vector3 localPosition_;
+    Quaternion localRotation_;
+    Vector3 localScale_{1, 1, 1};
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+};
+
+}  // namespace platform

@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/log/Debug.h"
+#include "platform/math/Mathf.h"
+#include "platform/scene/Camera.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Screen.h"
+#include "support/EngineFixture.h"
+
+using namespace platform;
+
+namespace {
+
+std::vector<std::string>* gTrace = nullptr;
+
+// Writes every hook it receives into the trace as "<name>.<hook>".
+class Tracer : public Component {
+    PLATFORM_COMPONENT(Tracer)
+
+public:
+    std::string label = "t";
+    void Note(const char* hook) { if (gTrace) gTrace->push_back(label + "." + hook); }
+    void OnCreate() override { Note("create"); }
+    void OnEnable() override { Note("enable"); }
+    void OnDisable() override { Note("disable"); }
+    void OnStart() override { Note("start"); }
+    void OnFrame() override { Note("frame"); }
+    void OnLateFrame() override { Note("late"); }
+    void OnPhysicsStep() override { Note("physics"); }
+    void OnDestroy() override { Note("destroy"); }
+};
+
+class Thrower : public Component {
+    PLATFORM_COMPONENT(Thrower)
+
+public:
+    void OnFrame() override { throw std::runtime_error("boom"); }
+};
+
+class Counter : public Component {
+    PLATFORM_COMPONENT(Counter)
+
+public:
+    int frames = 0;
+    void OnFrame() override { ++frames; }
+};
+
+// Holds references that Instantiate must re-point into the copy.
+class Linker : public Component {
+    PLATFORM_COMPONENT(Linker)
+
+public:
+    Ref<GameObject> other;
+    Ref<Counter> counter;
+    std::vector<Ref<Transform>> points;
+};
+
+class SceneTest : public EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        gTrace = &trace;
+    }
+    void TearDown() override {
+        gTrace = nullptr;
+        EngineFixture::TearDown();
+    }
+    std::vector<std::string> trace;
+};
+
+}  // namespace
+
+TEST_F(SceneTest, HooksRunInFrameOrder) {
+    GameObject* go = GameObject::Create("a");
+    go->AddComponent<Tracer>();
+    EXPECT_EQ(trace, (std::vector<std::string>{"t.create", "t.enable"}));
+    trace.clear();
+    engine().Frame(0.01f);  // physics waits for the start phase, which comes after it
+    EXPECT_EQ(trace, (std::vector<std::string>{"t.start", "t.frame", "t.late"}));
+    trace.clear();
+    engine().Frame(0.01f);  // the accumulator now holds one fixed step of 0.02
+    EXPECT_EQ(trace, (std::vector<std::string>{"t.physics", "t.frame", "t.late"}));
+    trace.clear();
+    engine().Frame(0.01f);  // half a step: no physics this frame
+    EXPECT_EQ(trace, (std::vector<std::string>{"t.frame", "t.late"}));
+}
+
+TEST_F(SceneTest, DestroyTakesEffectAtEndOfFrameAndEmptiesRefs) {
+    GameObject* go = GameObject::Create("doomed");
+    GameObject* child = GameObject::Create("child");
+    child->transform().SetParent(&go->transform());
+    Ref<GameObject> ref(go);
+    Ref<GameObject> childRef(child);
+    auto* tracer = child->AddComponent<Tracer>();
+    tracer->label = "c";
+    Object::Destroy(go);
+    EXPECT_TRUE(ref.alive());
+    trace.clear();
+    engine().Frame();
+    EXPECT_FALSE(ref.alive());
+    EXPECT_FALSE(childRef.alive());
+    EXPECT_EQ(GameObject::Find("doomed"), nullptr);
+    // The frame still ran on the child before the destruction at its end.
+    EXPECT_EQ(trace, (std::vector<std::string>{"c.start", "c.frame", "c.late", "c.disable", "c.destroy"}));
+    EXPECT_THROW(ref->name(), MissingReferenceError);
+    try {
+        (void)ref->name();
+    } catch (const MissingReferenceError& e) {
+        EXPECT_NE(std::string(e.what()).find("doomed"), std::string::npos);
+    }
+}
+
+TEST_F(SceneTest, TimedDestroyUsesScaledTime) {
+    Ref<GameObject> ref(GameObject::Create("timed"));
+    Object::Destroy(ref, 1.0f);
+    Time::SetTimeScale(0.5f);
+    engine().RunFor(1.9f);
+    EXPECT_TRUE(ref.alive());
+    engine().RunFor(0.2f);
+    EXPECT_FALSE(ref.alive());
+}
+
+TEST_F(SceneTest, DestroyImmediateRunsHooksBeforeReturning) {
+    GameObject* go = GameObject::Create("now");
+    go->AddComponent<Tracer>();
+    Ref<GameObject> ref(go);
+    trace.clear();
+    Object::DestroyImmediate(go);
+    EXPECT_EQ(trace, (std::vector<std::string>{"t.disable", "t.destroy"}));
+    EXPECT_FALSE(ref.alive());
+}
+
+TEST_F(SceneTest, AThrowingHookIsLoggedAndTheNextHookStillRuns) {
+    GameObject::Create("bad")->AddComponent<Thrower>();
+    auto* counter = GameObject::Create("good")->AddComponent<Counter>();
+    engine().RunFrames(3);
+    EXPECT_EQ(counter->frames, 3);
+    EXPECT_EQ(Debug::ErrorCount(), 3);
+    EXPECT_NE(Debug::CapturedTexts().back().find("boom"), std::string::npos);
+}
+
+TEST_F(SceneTest, ActivationDrivesEnableAndDisable) {
+    GameObject* parent = GameObject::Create("p");
+    GameObject* child = GameObject::Create("c");
+    child->transform().SetParent(&parent->transform());
+    parent->SetActive(false);
+    child->AddComponent<Tracer>();
+    EXPECT_TRUE(trace.empty());  // no hooks while inactive
+    parent->SetActive(true);
+    EXPECT_EQ(trace, (std::vector<std::string>{"t.create", "t.enable"}));
+    trace.clear();
+    parent->SetActive(false);
+    EXPECT_EQ(trace, (std::vector<std::string>{"t.disable"}));
+    EXPECT_EQ(GameObject::Find("c"), nullptr);
+    EXPECT_EQ(parent->transform().Find("c"), &child->transform());  // path lookups see inactive ones
+    EXPECT_TRUE(GameObject::FindObjectsOfType<Tracer>().empty());
+}
+
+TEST_F(SceneTest, InstantiateCopiesTreeAndRepointsInternalRefs) {
+    GameObject* tpl = GameObject::CreateAsset("enemy");
+    GameObject* hand = GameObject::CreateAsset("hand");
+    hand->transform().SetParent(&tpl->transform());
+    hand->transform().SetLocalPosition({1, 2, 3});
+    auto* counter = hand->AddComponent<Counter>();
+    auto* linker = tpl->AddComponent<Linker>();
+    linker->other = hand;
+    linker->counter = counter;
+    GameObject* outside = GameObject::Create("outside");
+    linker->points = {Ref<Transform>(&hand->transform()), Ref<Transform>(&outside->transform())};
+
+    GameObject* copy = Instantiate(*tpl);
+    EXPECT_EQ(copy->name(), "enemy(Clone)");
+    Transform* copyHand = copy->transform().Find("hand");
+    ASSERT_NE(copyHand, nullptr);
+    EXPECT_EQ(copyHand->gameObject().name(), "hand");
+    EXPECT_EQ(copyHand->localPosition(), Vector3(1, 2, 3));
+    auto* copyLinker = copy->GetComponent<Linker>();
+    EXPECT_EQ(copyLinker->other.get(), &copyHand->gameObject());
+    EXPECT_EQ(copyLinker->counter.get(), copyHand->gameObject().GetComponent<Counter>());
+    EXPECT_EQ(copyLinker->points[0].get(), copyHand);
+    EXPECT_EQ(copyLinker->points[1].get(), &outside->transform());  // outside the tree: unchanged
+    // Templates run no hooks; the copy does.
+    engine().RunFrames(2);
+    EXPECT_EQ(counter->frames, 0);
+    EXPECT_EQ(copyHand->gameObject().GetComponent<Counter>()->frames, 2);
+    EXPECT_EQ(GameObject::Find("hand"), &copyHand->gameObject());
+}
+
+TEST_F(SceneTest, SetParentKeepsWorldPose) {
+    GameObject* a = GameObject::Create("a");
+    a->transform().SetLocalPosition({10, 0, 0});
+    a->transform().SetLocalRotation(Quaternion::Euler(0, 90, 0));
+    a->transform().SetLocalScale({2, 2, 2});
+    GameObject* b = GameObject::Create("b");
+    b->transform().SetPosition({10, 0, 5});
+    b->transform().SetParent(&a->transform());
+    Vector3 p = b->transform().position();
+    EXPECT_NEAR(p.x, 10, 1e-4);
+    EXPECT_NEAR(p.z, 5, 1e-4);
+    EXPECT_NEAR(b->transform().localScale().x, 0.5f, 1e-5);
+    // Forward of a (yaw 90) is +X, so the point 5 ahead of b in local z maps to world -x... check via
+    // the round trip of TransformPoint.
+    Vector3 w = a->transform().TransformPoint({0, 0, 1});
+    EXPECT_NEAR(w.x, 12, 1e-4);
+    b->transform().SetParent(nullptr, false);
+    EXPECT_NEAR(b->transform().position().x, b->transform().localPosition().x, 1e-6);
+}
+
+TEST_F(SceneTest, SiblingOrderAndSlashPaths) {
+    GameObject* root = GameObject::Create("root");
+    for (const char* n : {"x", "y", "z"}) GameObject::Create(n)->transform().SetParent(&root->transform());
+    root->transform().GetChild(2)->SetSiblingIndex(0);
+    EXPECT_EQ(root->transform().GetChild(0)->name(), "z");
+    GameObject* deep = GameObject::Create("deep");
+    deep->transform().SetParent(root->transform().Find("y"));
+    EXPECT_EQ(root->transform().Find("y/deep"), &deep->transform());
+    EXPECT_EQ(root->transform().Find("y/none"), nullptr);
+}
+
+TEST_F(SceneTest, MainCameraMathMatchesTheScreen) {
+    GameObject* camGo = GameObject::Create("cam");
+    camGo->SetTag("MainCamera");
+    Camera* cam = camGo->AddComponent<Camera>();
+    EXPECT_EQ(Camera::main(), cam);
+    EXPECT_EQ(Screen::width(), 1080);
+    EXPECT_EQ(Screen::height(), 2160);
+    Vector3 centre = cam->ScreenToWorldPoint({540, 1080, 2.5f});
+    EXPECT_NEAR(centre.z, 2.5f, 1e-5);
+    EXPECT_NEAR(centre.x, 0.0f, 1e-5);
+    Vector3 top = cam->ScreenToWorldPoint({540, 2160, 1.0f});
+    EXPECT_NEAR(top.y, std::tan(30.0f * Mathf::Deg2Rad), 1e-5);  // vertical fov 60
+    Vector3 s = cam->WorldToScreenPoint({0.3f, -0.2f, 4});
+    Vector3 back = cam->ScreenToWorldPoint(s);
+    EXPECT_NEAR(back.x, 0.3f, 1e-4);
+    EXPECT_NEAR(back.y, -0.2f, 1e-4);
+    camGo->SetActive(false);
+    EXPECT_EQ(Camera::main(), nullptr);
+}
+
+TEST_F(SceneTest, ComponentWithOnlyEmptyHooksLeavesTheFrameList) {
+    GameObject::Create("plain")->AddComponent<Linker>();
+    engine().RunFrames(2);
+    auto* c = GameObject::Create("counting")->AddComponent<Counter>();
+    engine().RunFrames(2);
+    EXPECT_EQ(c->frames, 2);
+}

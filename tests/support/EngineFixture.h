@@ -1,0 +1,48 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <unistd.h>
+
+#include "core/Singleton.h"
+#include "platform/app/Application.h"
+#include "platform/log/Debug.h"
+#include "platform/random/Random.h"
+#include "platform/scene/Engine.h"
+
+/// Boots a fresh engine with the simulated clock, a temporary data folder and the real
+/// content, and drops every singleton and the log capture so each case starts anew.
+class EngineFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetAllSingletonsForTests();
+        platform::Debug::ClearCapture();
+        platform::Random::InitState(0);
+        dataDir_ = std::filesystem::temp_directory_path() /
+                   ("orchard-test-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                    "-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(dataDir_);
+        std::filesystem::create_directories(dataDir_);
+        platform::Application::SetPersistentDataPath(dataDir_.string());
+        platform::Application::SetContentPath(ORCHARD_TEST_CONTENT_DIR);
+        platform::Application::SetHeadless(true);
+        engine_ = std::make_unique<platform::Engine>();
+    }
+
+    void TearDown() override {
+        engine_.reset();
+        ResetAllSingletonsForTests();
+        std::filesystem::remove_all(dataDir_);
+    }
+
+    platform::Engine& engine() { return *engine_; }
+    const std::filesystem::path& dataDir() const { return dataDir_; }
+
+private:
+    std::unique_ptr<platform::Engine> engine_;
+    std::filesystem::path dataDir_;
+};
