@@ -1,6 +1,6 @@
 #pragma once
 
-#include <functional>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -21,16 +21,18 @@ inline void ResetAllSingletonsForTests() {
 /// A plain single instance, created on first use of Instance() and kept until the process ends.
 ///
 /// A failure in T's constructor reaches the caller after the lock is released; the instance
-/// stays unset and the next access tries again.
+/// stays unset and the next access tries again. The unlocked first check reads an atomic pointer,
+/// so two threads asking at once see either nothing (and wait for the lock) or the finished object.
 template <typename T>
 class Singleton {
 public:
     /// The one T, made on first use.
     static T& Instance() {
-        if (T* p = Slot().get()) return *p;
+        if (T* p = Published().load(std::memory_order_acquire)) return *p;
         std::lock_guard<std::mutex> lock(syncRoot());
         if (!Slot()) {
             Slot() = std::make_unique<T>();
+            Published().store(Slot().get(), std::memory_order_release);
             static bool registered = false;
             if (!registered) {
                 registered = true;
@@ -41,12 +43,13 @@ public:
     }
 
     /// True once the instance exists.
-    static bool Exists() { return Slot() != nullptr; }
+    static bool Exists() { return Published().load(std::memory_order_acquire) != nullptr; }
 
     /// Drops the instance so the next access makes a fresh one. Used only by tests to start
     /// each case from a new world.
     static void ResetForTests() {
         std::lock_guard<std::mutex> lock(syncRoot());
+        Published().store(nullptr, std::memory_order_release);
         Slot().reset();
     }
 
@@ -62,6 +65,10 @@ protected:
 private:
     static std::unique_ptr<T>& Slot() {
         static std::unique_ptr<T> instance;
+        return instance;
+    }
+    static std::atomic<T*>& Published() {
+        static std::atomic<T*> instance{nullptr};
         return instance;
     }
     static std::mutex& syncRoot() {
