@@ -1,0 +1,37 @@
+#include "platform/content/Resources.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "platform/app/Application.h"
+
+namespace platform {
+
+namespace {
+
+// Resource names are plain relative keys; anything that could climb out of resources/ is refused.
+void CheckName(const std::string& name) {
+    const bool bad = name.find("..") != std::string::npos || name.find('\\') != std::string::npos ||
+                     name.find('\0') != std::string::npos || (!name.empty() && name.front() == '/') ||
+                     (name.size() >= 2 && name[1] == ':');
+    if (bad) throw std::invalid_argument("refused resource key \"" + name + "\": it must stay inside resources/");
+}
+
+}  // namespace
+
+std::optional<std::string> Resources::LoadText(const std::string& name) {
+    CheckName(name);
+    const std::filesystem::path path =
+        std::filesystem::path(Application::contentPath()) / "resources" / (name + ".txt");
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot open resource \"" + name + "\" at " + path.string());
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) throw std::runtime_error("cannot read resource \"" + name + "\" at " + path.string());
+    return text;
+}
+
+}  // namespace platform

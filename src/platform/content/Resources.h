@@ -1,0 +1,17 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace platform {
+
+/// The application's named built-in resources: text files under <contentPath>/resources/.
+class Resources {
+public:
+    /// The text of resource `name`, read from <contentPath>/resources/<name>.txt; empty when there
+    /// is no such file. Throws std::invalid_argument for a name that would leave the folder ("..",
+    /// an absolute path, a backslash) and std::runtime_error when the file exists but cannot be read.
+    static std::optional<std::string> LoadText(const std::string& name);
+};
+
+}  // namespace platform
