@@ -1,6 +1,59 @@
 #include <cstdio>
+#include <filesystem>
+#include <string>
 
-int main() {
-    std::puts("Orchard Blade");
-    return 0;
+#include "app/CommandLine.h"
+#include "app/HeadlessHost.h"
+#include "app/QuitSignal.h"
+#include "platform/app/Application.h"
+#include "platform/log/Debug.h"
+#include "platform/scene/Engine.h"
+
+namespace {
+
+// The content folder: --content, else $ORCHARD_CONTENT, else content/ beside the executable's
+// build tree, else the source tree's content/.
+std::string FindContent(const CommandLine& cl, const char* argv0) {
+    if (cl.contentDir) return *cl.contentDir;
+    if (const char* env = std::getenv("ORCHARD_CONTENT"); env && *env) return env;
+    std::error_code ec;
+    std::filesystem::path exe = std::filesystem::weakly_canonical(argv0, ec);
+    for (std::filesystem::path p = exe.parent_path(); !p.empty() && p != p.root_path(); p = p.parent_path()) {
+        if (std::filesystem::is_directory(p / "content" / "resources", ec)) return (p / "content").string();
+    }
+    return ORCHARD_SOURCE_CONTENT_DIR;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string error;
+    std::optional<CommandLine> parsed = CommandLine::Parse(argc, argv, error);
+    if (!parsed) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 2;
+    }
+    const CommandLine& cl = *parsed;
+    if (cl.help) {
+        std::fputs(CommandLine::Usage(), stdout);
+        return 0;
+    }
+    if (cl.version) {
+        std::printf("orchard %s\n", ORCHARD_VERSION);
+        return 0;
+    }
+
+    std::string content = FindContent(cl, argv[0]);
+    if (!std::filesystem::is_directory(std::filesystem::path(content) / "resources")) {
+        std::fprintf(stderr, "orchard: content folder not found: %s\n", content.c_str());
+        return 1;
+    }
+    platform::Application::SetContentPath(content);
+    if (cl.dataDir) platform::Application::SetPersistentDataPath(*cl.dataDir);
+
+    QuitSignal::Install();
+    platform::Application::SetHeadless(true);
+    platform::Engine engine;
+    HeadlessHost host(engine);
+    return host.Run(cl.frames ? *cl.frames : 600);
 }

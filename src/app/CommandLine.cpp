@@ -1,0 +1,120 @@
+#include "app/CommandLine.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+bool ParseCount(const char* text, int minValue, int& out) {
+    if (!text || !*text) return false;
+    errno = 0;
+    char* end = nullptr;
+    long v = std::strtol(text, &end, 10);
+    if (errno != 0 || *end != '\0' || v < minValue || v > INT_MAX) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+bool ParseSize(const char* text, int& w, int& h) {
+    const char* x = std::strchr(text, 'x');
+    if (!x) return false;
+    std::string ws(text, x);
+    return ParseCount(ws.c_str(), 16, w) && ParseCount(x + 1, 16, h) && w <= 8192 && h <= 8192;
+}
+
+}  // namespace
+
+const char* CommandLine::Usage() {
+    return "usage: orchard [options]\n"
+           "  (no options)                play in a window\n"
+           "  --headless [--frames N]     run without a window (null renderer, simulated clock)\n"
+           "  --autoplay                  a bot plays; with --headless, as fast as it can\n"
+           "    --levels N                stop after N levels; one line per level and a summary\n"
+           "    --miss                    the bot never cuts (to reach losses)\n"
+           "    --json                    machine-readable lines instead of text\n"
+           "  --dump-level N              print the course of level N as JSON\n"
+           "  --screenshot FILE.png       render offscreen; --level N, --frames K, --size WxH\n"
+           "common: --data-dir DIR, --content DIR, --ads ready|none|fail, --help, --version\n";
+}
+
+std::optional<CommandLine> CommandLine::Parse(int argc, const char* const* argv, std::string& error) {
+    CommandLine cl;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](const char* what) -> const char* {
+            if (i + 1 >= argc) {
+                error = "orchard: " + a + " needs " + what;
+                return nullptr;
+            }
+            return argv[++i];
+        };
+        auto count = [&](std::optional<int>& slot, int minValue) -> bool {
+            const char* v = value("a number");
+            if (!v) return false;
+            int n = 0;
+            if (!ParseCount(v, minValue, n)) {
+                error = "orchard: " + a + " expects a whole number of at least " + std::to_string(minValue) +
+                        ", not '" + v + "'";
+                return false;
+            }
+            slot = n;
+            return true;
+        };
+        auto text = [&](std::optional<std::string>& slot, const char* what) -> bool {
+            const char* v = value(what);
+            if (!v) return false;
+            if (!*v) {
+                error = "orchard: " + a + " needs " + what;
+                return false;
+            }
+            slot = v;
+            return true;
+        };
+        if (a == "--help" || a == "-h") {
+            cl.help = true;
+        } else if (a == "--version") {
+            cl.version = true;
+        } else if (a == "--headless") {
+            cl.headless = true;
+        } else if (a == "--autoplay") {
+            cl.autoplay = true;
+        } else if (a == "--miss") {
+            cl.miss = true;
+        } else if (a == "--json") {
+            cl.json = true;
+        } else if (a == "--frames") {
+            if (!count(cl.frames, 0)) return std::nullopt;
+        } else if (a == "--levels") {
+            if (!count(cl.levels, 1)) return std::nullopt;
+        } else if (a == "--dump-level") {
+            if (!count(cl.dumpLevel, 1)) return std::nullopt;
+        } else if (a == "--level") {
+            if (!count(cl.level, 1)) return std::nullopt;
+        } else if (a == "--screenshot") {
+            if (!text(cl.screenshot, "a file name")) return std::nullopt;
+        } else if (a == "--size") {
+            const char* v = value("a size like 540x1080");
+            if (!v) return std::nullopt;
+            if (!ParseSize(v, cl.width, cl.height)) {
+                error = "orchard: --size expects WIDTHxHEIGHT between 16 and 8192, not '" + std::string(v) + "'";
+                return std::nullopt;
+            }
+        } else if (a == "--data-dir") {
+            if (!text(cl.dataDir, "a folder")) return std::nullopt;
+        } else if (a == "--content") {
+            if (!text(cl.contentDir, "a folder")) return std::nullopt;
+        } else if (a == "--ads") {
+            if (!text(cl.ads, "ready, none or fail")) return std::nullopt;
+            if (*cl.ads != "ready" && *cl.ads != "none" && *cl.ads != "fail") {
+                error = "orchard: --ads expects ready, none or fail, not '" + *cl.ads + "'";
+                return std::nullopt;
+            }
+        } else {
+            error = "orchard: unknown argument '" + a + "' (see --help)";
+            return std::nullopt;
+        }
+    }
+    return cl;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+/// What the command line asked for.
+struct CommandLine {
+    bool help = false;
+    bool version = false;
+    bool headless = false;
+    bool autoplay = false;
+    bool miss = false;
+    bool json = false;
+    std::optional<int> frames;
+    std::optional<int> levels;
+    std::optional<int> dumpLevel;
+    std::optional<std::string> screenshot;
+    std::optional<int> level;
+    int width = 0;
+    int height = 0;
+    std::optional<std::string> dataDir;
+    std::optional<std::string> contentDir;
+    std::optional<std::string> ads;
+
+    /// Parses argv; on a bad argument returns nothing and sets `error` to one line.
+    static std::optional<CommandLine> Parse(int argc, const char* const* argv, std::string& error);
+    /// The --help text.
+    static const char* Usage();
+};
