@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/math/Vector3.h"
+#include "platform/scene/Component.h"
+
+/// Spins its object about the vertical axis at 100 degrees per second of scaled time, keeping
+/// its tilt about x and z.
+class Rotate : public platform::Component {
+    PLATFORM_COMPONENT(Rotate)
+
+public:
+    /// The world euler angles it writes.
+    platform::Vector3 angle;
+
+    void OnStart() override;
+    void OnFrame() override;
+};
