@@ -10,16 +10,19 @@
 
 #include "core/Singleton.h"
 #include "platform/app/Application.h"
+#include "platform/app/Settings.h"
 #include "platform/log/Debug.h"
 #include "platform/random/Random.h"
 #include "platform/scene/Engine.h"
 
 /// Boots a fresh engine with the simulated clock, a temporary data folder and the real
-/// content, and drops every singleton and the log capture so each case starts anew.
+/// content, and drops every singleton, the settings read and the log capture so each case
+/// starts anew.
 class EngineFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetAllSingletonsForTests();
+        platform::Settings::ResetForTests();
         platform::Debug::ClearCapture();
         platform::Random::InitState(0);
         dataDir_ = std::filesystem::temp_directory_path() /
