@@ -19,7 +19,8 @@ Tween& Tween::SetEase(Ease ease) {
 Tween& Tween::SetSpeedBased(bool speedBased) {
     if (TweenManager* m = Manager())
         if (auto* r = m->Find(slot_, generation_)) {
-            if (r->kind != TweenManager::Kind::Move) throw std::logic_error("SetSpeedBased: only move tweens can be speed-based");
+            if (r->kind != TweenManager::Kind::Move)
+                throw std::logic_error("SetSpeedBased: only move tweens can be speed-based");
             if (!r->started) r->speedBased = speedBased;
         }
     return *this;

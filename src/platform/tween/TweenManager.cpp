@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <stdexcept>
 
 #include "platform/math/Mathf.h"
 #include "platform/random/Random.h"
@@ -283,7 +282,7 @@ void TweenManager::Apply(Record& r, float p, bool final) {
         }
         case Kind::ShakePosition: {
             auto* t = static_cast<Transform*>(r.target->object);
-            if (final && p == 1.0f) {
+            if (final) {  // a shake ends on its start value whichever way its cycles ran
                 t->SetLocalPosition(r.from);
                 break;
             }
@@ -293,7 +292,7 @@ void TweenManager::Apply(Record& r, float p, bool final) {
         }
         case Kind::ShakeRotation: {
             auto* t = static_cast<Transform*>(r.target->object);
-            if (final && p == 1.0f) {
+            if (final) {
                 t->SetLocalRotation(r.extras->startRotation);
                 break;
             }
