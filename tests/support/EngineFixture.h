@@ -8,12 +8,14 @@
 
 #include <unistd.h>
 
+#include "core/EventCenter.h"
 #include "core/Singleton.h"
 #include "platform/app/Application.h"
 #include "platform/app/Settings.h"
 #include "platform/log/Debug.h"
 #include "platform/random/Random.h"
 #include "platform/scene/Engine.h"
+#include "ui/UIPageManager.h"
 
 /// Boots a fresh engine with the simulated clock, a temporary data folder and the real
 /// content, and drops every singleton, the settings read and the log capture so each case
@@ -22,6 +24,8 @@ class EngineFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetAllSingletonsForTests();
+        EventCenter::ResetForTests();
+        UIPageManager::ResetForTests();
         platform::Settings::ResetForTests();
         platform::Debug::ClearCapture();
         platform::Random::InitState(0);
@@ -39,6 +43,8 @@ protected:
     void TearDown() override {
         engine_.reset();
         ResetAllSingletonsForTests();
+        EventCenter::ResetForTests();
+        UIPageManager::ResetForTests();
         std::filesystem::remove_all(dataDir_);
     }
 
