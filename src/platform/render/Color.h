@@ -42,8 +42,11 @@ struct Color {
     /// Channel c (0..1, clamped) as a byte.
     static uint8_t ToByte(float c);
 
+    /// Opaque white.
     static constexpr Color White() { return {1, 1, 1, 1}; }
+    /// Opaque black.
     static constexpr Color Black() { return {0, 0, 0, 1}; }
+    /// Fully transparent black.
     static constexpr Color Clear() { return {0, 0, 0, 0}; }
 };
 

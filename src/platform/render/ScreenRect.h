@@ -13,7 +13,9 @@ struct ScreenRect {
     constexpr ScreenRect(float x_, float y_, float w_, float h_) : x(x_), y(y_), width(w_), height(h_) {}
     constexpr bool operator==(const ScreenRect&) const = default;
 
+    /// Right edge.
     constexpr float xMax() const { return x + width; }
+    /// Top edge.
     constexpr float yMax() const { return y + height; }
     /// True when (px, py) lies inside or on the edge.
     constexpr bool Contains(float px, float py) const { return px >= x && px <= x + width && py >= y && py <= y + height; }

@@ -216,6 +216,8 @@ bool OffscreenContext::ReadPixels(std::vector<uint8_t>& rgba) {
         readFbo = resolveFbo_;
     }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo);
+    while (glGetError() != GL_NO_ERROR) {
+    }
     size_t rowBytes = static_cast<size_t>(width_) * 4;
     std::vector<uint8_t> bottomUp(rowBytes * height_);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);

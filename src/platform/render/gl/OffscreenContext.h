@@ -29,6 +29,7 @@ public:
     bool MakeCurrent();
     /// Replaces the framebuffer with one of the new size (contents are lost).
     bool Resize(int width, int height);
+    /// Framebuffer size in pixels.
     int width() const { return width_; }
     int height() const { return height_; }
     /// The framebuffer object drawn into.

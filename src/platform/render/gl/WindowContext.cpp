@@ -130,15 +130,20 @@ void WindowContext::PushEvent(const PointerEvent& e) {
     events_.push_back(e);
 }
 
+Vector2 WindowContext::WindowToScreen(double wx, double wy, int windowWidth, int windowHeight, int fbWidth,
+                                      int fbHeight) {
+    // On high-density screens the framebuffer has more pixels than the window has units.
+    double sx = windowWidth > 0 ? static_cast<double>(fbWidth) / windowWidth : 1.0;
+    double sy = windowHeight > 0 ? static_cast<double>(fbHeight) / windowHeight : 1.0;
+    return {static_cast<float>(wx * sx), static_cast<float>(fbHeight - wy * sy)};
+}
+
 void WindowContext::ToFramebuffer(double wx, double wy, float& x, float& y) const {
-    // GLFW reports window coordinates from the top-left; screens here are framebuffer pixels
-    // from the bottom-left.
     int ww = 0, wh = 0;
     glfwGetWindowSize(window_, &ww, &wh);
-    double sx = ww > 0 ? static_cast<double>(fbWidth_) / ww : 1.0;
-    double sy = wh > 0 ? static_cast<double>(fbHeight_) / wh : 1.0;
-    x = static_cast<float>(wx * sx);
-    y = static_cast<float>(fbHeight_ - wy * sy);
+    Vector2 p = WindowToScreen(wx, wy, ww, wh, fbWidth_, fbHeight_);
+    x = p.x;
+    y = p.y;
 }
 
 void WindowContext::OnFramebufferSize(GLFWwindow* w, int width, int height) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/math/Vector2.h"
+
 struct GLFWwindow;
 
 namespace platform {
@@ -52,6 +54,7 @@ public:
     static bool DisplayAvailable();
     /// Opens the window and makes its context current; null with a one-line reason in `error`.
     static std::unique_ptr<WindowContext> Create(const Options& options, std::string* error = nullptr);
+    /// Opens the window with the default options.
     static std::unique_ptr<WindowContext> Create(std::string* error = nullptr) { return Create(Options{}, error); }
     ~WindowContext();
     WindowContext(const WindowContext&) = delete;
@@ -81,6 +84,10 @@ public:
     std::vector<PointerEvent> TakePointerEvents();
     /// Turns vsync on or off.
     void SetVsync(bool on);
+
+    /// Converts a GLFW cursor position (window coordinates from the top-left) into a screen
+    /// point (framebuffer pixels from the bottom-left).
+    static Vector2 WindowToScreen(double wx, double wy, int windowWidth, int windowHeight, int fbWidth, int fbHeight);
 
 private:
     WindowContext() = default;

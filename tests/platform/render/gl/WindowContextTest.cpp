@@ -43,6 +43,26 @@ TEST(WindowContext, WithoutADisplayNoWindowOpensAndTheReasonIsOneLine) {
     EXPECT_EQ(error.find('\n'), std::string::npos);
 }
 
+TEST(WindowContext, CursorPositionsBecomeFramebufferPixelsFromTheBottomLeft) {
+    struct Case {
+        double wx, wy;
+        int ww, wh, fw, fh;
+        Vector2 expected;
+    };
+    const Case cases[] = {
+        {0, 0, 540, 1080, 540, 1080, {0, 1080}},          // top-left corner
+        {540, 1080, 540, 1080, 540, 1080, {540, 0}},      // bottom-right corner
+        {100, 200, 540, 1080, 540, 1080, {100, 880}},
+        {270, 540, 540, 1080, 1080, 2160, {540, 1080}},   // a 2x high-density screen
+        {10, 10, 0, 0, 540, 1080, {10, 1070}},            // minimised: no scale known
+    };
+    for (const Case& c : cases) {
+        Vector2 p = WindowContext::WindowToScreen(c.wx, c.wy, c.ww, c.wh, c.fw, c.fh);
+        EXPECT_FLOAT_EQ(p.x, c.expected.x) << c.wx << "," << c.wy;
+        EXPECT_FLOAT_EQ(p.y, c.expected.y) << c.wx << "," << c.wy;
+    }
+}
+
 // Runs only where a display exists (for example under xvfb-run).
 TEST(WindowContext, OpensAPortraitEs3WindowTheRendererDrawsInto) {
     if (!WindowContext::DisplayAvailable()) GTEST_SKIP() << "no display";
