@@ -75,8 +75,8 @@ void main() {
         vec3 toEye = normalize(uCamera - vWorld);
         vec3 halfway = normalize(uToLight + toEye);
         float gloss = vEmission.a;
-        float spec = diffuse > 0.0 ? pow(max(dot(n, halfway), 0.0), mix(8.0, 96.0, gloss)) * gloss * 0.5 : 0.0;
-        color = base.rgb * (ambient + uLightColor * diffuse) + uLightColor * spec;
+        float highlight = diffuse > 0.0 ? pow(max(dot(n, halfway), 0.0), mix(8.0, 96.0, gloss)) * gloss * 0.5 : 0.0;
+        color = base.rgb * (ambient + uLightColor * diffuse) + uLightColor * highlight;
     }
     color += vEmission.rgb;
     float fog = clamp((distance(uCamera, vWorld) - uFog.x) * uFog.y, 0.0, 1.0);
