@@ -1,0 +1,10 @@
+#include "platform/audio/NullAudioBackend.h"
+
+namespace platform {
+
+void NullAudioBackend::Play(const AudioClip& clip, float) {
+    ++plays_;
+    lastClip_ = clip.name();
+}
+
+}  // namespace platform

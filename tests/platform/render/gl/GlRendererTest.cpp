@@ -1,0 +1,374 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "platform/log/Debug.h"
+#include "platform/render/Font.h"
+#include "platform/render/gl/GlTestSupport.h"
+
+using namespace platform;
+using orchard_test::Bytes;
+using orchard_test::ColorDistance;
+using orchard_test::Frame;
+using orchard_test::MakeCube;
+using orchard_test::MakeQuad;
+
+namespace {
+
+class GlRendererTest : public orchard_test::OffscreenTest {
+protected:
+    /// A sky of one colour, so blended colours are easy to predict.
+    void PlainSky(const Color& c) { list_.sky.top = list_.sky.horizon = list_.sky.bottom = c; }
+    static Material Unlit(const Color& c) {
+        Material m;
+        m.color = c;
+        m.lit = false;
+        return m;
+    }
+    Color PixelAt(const Frame& f, const Vector3& world, int radius = 1) const {
+        float x = 0, y = 0;
+        Project(world, x, y);
+        int ix = static_cast<int>(x), iy = static_cast<int>(y);
+        return f.Mean(ix - radius, iy - radius, ix + radius + 1, iy + radius + 1);
+    }
+    static float Luma(const Color& c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; }
+};
+
+TEST_F(GlRendererTest, SkyGradientAboveAndBelowTheHorizonAndALitCubeShowsThreeShades) {
+    list_.sky.top = Color(0, 0, 1);
+    list_.sky.horizon = Color(1, 1, 1);
+    list_.sky.bottom = Color(0, 1, 0);
+    Vector3 eye{0, 1.5f, -5};
+    list_.camera = Camera::Perspective(eye, Quaternion::LookRotation(Vector3::Zero() - eye), 60.0f, float(kWidth) / kHeight);
+    const Quaternion turn = Quaternion::Euler(0, 40, 0);
+    list_.items.push_back(Item(MakeCube(), {0, 0, 0}, Color::FromHex("#D03020"), turn));
+    Frame f = Draw();
+
+    Color top = f.Mean(0, 0, kWidth, 4);
+    EXPECT_GT(top.b, top.r + 40) << "the top of the view looks up into the blue";
+    Color bottom = f.Mean(0, kHeight - 4, 20, kHeight);
+    EXPECT_GT(bottom.g, bottom.r + 40) << "below the horizon the sky turns to its bottom colour";
+    EXPECT_GT(bottom.g, bottom.b + 40);
+
+    // The three visible faces: top, the turned front face and the turned right face.
+    Color faces[3] = {PixelAt(f, {0, 0.5f, 0}), PixelAt(f, turn * Vector3(0, 0, -0.5f)), PixelAt(f, turn * Vector3(0.5f, 0, 0))};
+    for (const Color& c : faces) {
+        EXPECT_GT(c.r, c.g + 30) << "cube face keeps its red";
+        EXPECT_GT(c.r, c.b + 30);
+    }
+    EXPECT_GT(std::fabs(Luma(faces[0]) - Luma(faces[1])), 8.0f);
+    EXPECT_GT(std::fabs(Luma(faces[0]) - Luma(faces[2])), 8.0f);
+    EXPECT_GT(std::fabs(Luma(faces[1]) - Luma(faces[2])), 8.0f);
+    EXPECT_GT(Luma(faces[0]), Luma(faces[1])) << "the face turned to the sun is brighter than one turned away";
+}
+
+TEST_F(GlRendererTest, ClockwiseFacesShowCounterClockwiseFacesAreCulledMirroringIsAllowedFor) {
+    struct Case {
+        bool clockwise;
+        bool mirrored;
+        bool visible;
+    };
+    const Case cases[] = {{true, false, true}, {false, false, false}, {true, true, true}, {false, true, false}};
+    const Color green(0.2f, 0.8f, 0.3f);
+    PlainSky(Color::Black());
+    for (const Case& c : cases) {
+        list_.items.clear();
+        DrawItem item = Item(MakeQuad(c.clockwise), {0, 0, 0}, green, Quaternion::Identity(),
+                             {c.mirrored ? -2.0f : 2.0f, 2.0f, 2.0f});
+        item.material.lit = false;
+        list_.items.push_back(item);
+        Color centre = PixelAt(Draw(), {0, 0, 0});
+        if (c.visible)
+            EXPECT_LT(ColorDistance(centre, Bytes(green)), 4.0f) << "clockwise " << c.clockwise << " mirrored " << c.mirrored;
+        else
+            EXPECT_LT(ColorDistance(centre, Color(0, 0, 0)), 4.0f) << "clockwise " << c.clockwise << " mirrored " << c.mirrored;
+    }
+}
+
+TEST_F(GlRendererTest, SubMeshOneIsDrawnWithTheCutMaterial) {
+    auto mesh = std::make_shared<Mesh>();
+    const Vector3 n{0, 0, -1};
+    for (float x0 : {-1.0f, 0.0f}) {
+        uint32_t b = static_cast<uint32_t>(mesh->vertices.size());
+        mesh->vertices.push_back({{x0, -0.5f, 0}, n, {0, 0}});
+        mesh->vertices.push_back({{x0 + 1, -0.5f, 0}, n, {1, 0}});
+        mesh->vertices.push_back({{x0 + 1, 0.5f, 0}, n, {1, 1}});
+        mesh->vertices.push_back({{x0, 0.5f, 0}, n, {0, 1}});
+        mesh->indices.insert(mesh->indices.end(), {b, b + 3, b + 2, b, b + 2, b + 1});
+    }
+    mesh->subMeshes = {{0, 6}, {6, 6}};
+    mesh->RecalculateBounds();
+    DrawItem item = Item(mesh, {0, 0, 0}, Color::White());
+    item.material = Unlit(Color(1, 1, 0));
+    item.cutMaterial = Unlit(Color(1, 0.5f, 0.8f));
+    list_.items.push_back(item);
+    Frame f = Draw();
+    EXPECT_LT(ColorDistance(PixelAt(f, {-0.5f, 0, 0}), Bytes(item.material.color)), 4.0f);
+    EXPECT_LT(ColorDistance(PixelAt(f, {0.5f, 0, 0}), Bytes(item.cutMaterial.color)), 4.0f);
+}
+
+TEST_F(GlRendererTest, TransparentSurfacesBlendOverOpaqueOnesAndSortBackToFront) {
+    PlainSky(Color::Black());
+    auto quad = MakeQuad();
+    DrawItem glassNear = Item(quad, {0, 0, 0}, Color::White(), Quaternion::Identity(), {2, 2, 2});
+    glassNear.material = Unlit(Color(0, 1, 0, 0.5f));
+    glassNear.material.transparent = true;
+    DrawItem glassFar = glassNear;
+    glassFar.model = Matrix4x4::TRS({0, 0, 1}, Quaternion::Identity(), {3, 3, 3});
+    glassFar.material.color = Color(0, 0, 1, 0.5f);
+    DrawItem wall = Item(quad, {0, 0, 2}, Color::White(), Quaternion::Identity(), {4, 4, 4});
+    wall.material = Unlit(Color(1, 0, 0));
+
+    // Listed nearest first and the wall last: the renderer must still draw the wall, then far
+    // glass, then near glass.
+    list_.items = {glassNear, glassFar, wall};
+    Color c = PixelAt(Draw(), {0, 0, 0});
+    // near green over (far blue over red): 0.5 G + 0.25 B + 0.25 R
+    EXPECT_LT(ColorDistance(c, Color(64, 128, 64)), 8.0f) << c.r << " " << c.g << " " << c.b;
+}
+
+TEST_F(GlRendererTest, FogFadesFarSurfacesIntoTheHorizon) {
+    list_.sky.horizon = Color(0.8f, 0.9f, 1.0f);
+    list_.sky.fogStart = 20.0f;
+    list_.sky.fogEnd = 60.0f;
+    DrawItem nearQuad = Item(MakeQuad(), {-0.6f, 0, 0}, Color::White());
+    nearQuad.material = Unlit(Color(1, 0, 0));
+    DrawItem farQuad = Item(MakeQuad(), {12, 0, 60}, Color::White(), Quaternion::Identity(), {13, 13, 13});
+    farQuad.material = Unlit(Color(1, 0, 0));
+    list_.items = {nearQuad, farQuad};
+    Frame f = Draw();
+    EXPECT_LT(ColorDistance(PixelAt(f, {-0.6f, 0, 0}), Color(255, 0, 0)), 4.0f);
+    EXPECT_LT(ColorDistance(PixelAt(f, {12, 0, 60}), Bytes(list_.sky.horizon)), 6.0f);
+}
+
+TEST_F(GlRendererTest, ParticlesAreOneDrawAndChangeThePixelsWhereTheyAre) {
+    PlainSky(Color(0.1f, 0.1f, 0.2f));
+    for (int i = 0; i < 200; ++i)
+        list_.particles.push_back({{-1.0f + 0.01f * i, 0.8f, 0}, 0.3f, Color(1, 0.8f, 0.1f), float(i)});
+    list_.particles.push_back({{0, -1.2f, 0}, 0.6f, Color(1, 1, 1), 0});
+    Frame f = Draw();
+    EXPECT_EQ(renderer_->LastDrawCalls(), 2) << "sky and one draw for all particles";
+    Color lone = PixelAt(f, {0, -1.2f, 0});
+    EXPECT_GT(lone.r, 200.0f) << "a particle's centre shows its colour";
+    Color row = PixelAt(f, {0, 0.8f, 0});
+    EXPECT_GT(row.r, 200.0f);
+    EXPECT_GT(row.r, row.b + 100.0f);
+    Color empty = PixelAt(f, {0, -0.2f, 0}, 2);
+    EXPECT_LT(ColorDistance(empty, Color(25.5f, 25.5f, 51)), 3.0f) << "between the particles the sky is untouched";
+    // Round, soft dots: the corner of the lone particle's square is (nearly) sky.
+    Color corner = PixelAt(f, {0.28f, -1.2f + 0.28f, 0}, 0);
+    EXPECT_LT(ColorDistance(corner, Color(25.5f, 25.5f, 51)), 20.0f);
+}
+
+TEST_F(GlRendererTest, TrailsAreRibbonsThroughTheirPoints) {
+    PlainSky(Color::Black());
+    for (float y : {-1.0f, 1.0f}) {
+        TrailStrip strip;
+        for (int i = 0; i <= 10; ++i) strip.points.push_back({-1.2f + 0.24f * i, y, 0});
+        strip.widths = {0.3f};
+        strip.colors = {Color(1, 1, 1)};
+        list_.trails.push_back(strip);
+    }
+    Frame f = Draw();
+    EXPECT_EQ(renderer_->LastDrawCalls(), 2) << "sky and one draw for every trail";
+    for (float x : {-1.0f, 0.0f, 1.0f}) {
+        EXPECT_GT(PixelAt(f, {x, 1.0f, 0}).r, 200.0f) << x;
+        EXPECT_GT(PixelAt(f, {x, -1.0f, 0}).r, 200.0f) << x;
+        EXPECT_LT(PixelAt(f, {x, 0.0f, 0}).r, 3.0f) << "nothing between the ribbons";
+        EXPECT_LT(PixelAt(f, {x, 1.4f, 0}).r, 3.0f) << "the ribbon is only as wide as asked";
+    }
+}
+
+TEST_F(GlRendererTest, UiQuadsDrawWherePlacedFromTheBottomLeftAndRespectTheirClip) {
+    PlainSky(Color::Black());
+    UiQuad red;
+    red.rect = {10, 10, 40, 30};
+    red.color = Color(1, 0, 0);
+    UiQuad clipped;
+    clipped.rect = {100, 100, 50, 50};
+    clipped.color = Color(0, 1, 0);
+    clipped.clip = ScreenRect{100, 100, 25, 50};
+    list_.ui = {red, clipped};
+    Frame f = Draw();
+    // Rows come back top first: the bottom-left quad sits in the last rows.
+    EXPECT_LT(ColorDistance(f.Mean(12, kHeight - 38, 48, kHeight - 12), Color(255, 0, 0)), 2.0f);
+    EXPECT_LT(ColorDistance(f.Mean(12, 12, 48, 38), Color(0, 0, 0)), 2.0f);
+    EXPECT_EQ(f.CountDifferent(0, 0, kWidth, kHeight - 45, Color(0, 0, 0), 3.0f),
+              f.CountDifferent(100, kHeight - 150, 125, kHeight - 100, Color(0, 0, 0), 3.0f))
+        << "nothing else is drawn but the clipped quad";
+    EXPECT_LT(ColorDistance(f.Mean(102, kHeight - 148, 123, kHeight - 102), Color(0, 255, 0)), 2.0f);
+    EXPECT_LT(ColorDistance(f.Mean(127, kHeight - 148, 148, kHeight - 102), Color(0, 0, 0)), 2.0f)
+        << "the part outside the clip is not drawn";
+}
+
+TEST_F(GlRendererTest, TextDrawsInsideItsRectangleWithItsAlignment) {
+    PlainSky(Color::Black());
+    auto brightIn = [](const Frame& f, int x0, int y0, int x1, int y1) {
+        return f.CountDifferent(x0, y0, x1, y1, Color(0, 0, 0), 100.0f);
+    };
+    UiText text;
+    text.text = "HELLO";
+    text.rect = {0, 160, 160, 60};
+    text.fontSize = 36;
+    text.horizontal = HorizontalAlign::Center;
+    text.vertical = VerticalAlign::Middle;
+    list_.ui = {text};
+    Frame f = Draw();
+    // The rectangle spans rows 20..80 from the top.
+    EXPECT_GT(brightIn(f, 0, 20, kWidth, 80), 300) << "the glyphs are drawn";
+    EXPECT_EQ(brightIn(f, 0, 80, kWidth, kHeight), 0) << "nothing below the rectangle";
+    EXPECT_EQ(brightIn(f, 0, 0, kWidth, 20), 0) << "nothing above the rectangle";
+    int left = brightIn(f, 0, 20, 80, 80), right = brightIn(f, 80, 20, 160, 80);
+    EXPECT_LT(std::abs(left - right), (left + right) / 4) << "centred text spreads evenly";
+
+    text.text = "Hi";
+    text.horizontal = HorizontalAlign::Right;
+    text.vertical = VerticalAlign::Bottom;
+    list_.ui = {text};
+    f = Draw();
+    EXPECT_GT(brightIn(f, 100, 50, 160, 80), 50);
+    EXPECT_EQ(brightIn(f, 0, 20, 100, 80), 0) << "right-aligned text keeps to the right";
+    EXPECT_EQ(brightIn(f, 100, 20, 160, 45), 0) << "bottom-aligned text keeps to the bottom";
+}
+
+TEST_F(GlRendererTest, PanelsAndTextInterleavedShareOneDraw) {
+    for (int i = 0; i < 4; ++i) {
+        UiQuad panel;
+        panel.rect = {10, 10 + 50.0f * i, 140, 40};
+        panel.color = Color(0, 0, 0, 0.5f);
+        UiText label;
+        label.text = "Row " + std::to_string(i);
+        label.rect = panel.rect;
+        label.fontSize = 20;
+        list_.AddUi(panel);
+        list_.AddUi(label);
+    }
+    Draw();
+    EXPECT_EQ(renderer_->LastDrawCalls(), 2) << "sky and one interface draw through the font atlas";
+}
+
+TEST_F(GlRendererTest, AHundredItemsOfFiveMeshesAreInstanced) {
+    std::vector<std::shared_ptr<Mesh>> meshes;
+    for (int i = 0; i < 5; ++i) {
+        auto m = MakeCube();
+        for (MeshVertex& v : m->vertices) v.position = v.position * (0.5f + 0.1f * i);
+        m->RecalculateBounds();
+        meshes.push_back(m);
+    }
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> u(0.0f, 1.0f);
+    for (int i = 0; i < 100; ++i) {
+        DrawItem item = Item(meshes[i % 5], {u(rng) * 2 - 1, u(rng) * 3 - 1.5f, u(rng) * 4},
+                             Color(u(rng), u(rng), u(rng)), Quaternion::Euler(0, u(rng) * 360, 0),
+                             Vector3::One() * 0.3f);
+        item.castShadow = true;
+        list_.items.push_back(item);
+    }
+    Draw();
+    const GlRenderer::Stats& s = renderer_->LastStats();
+    EXPECT_EQ(s.instances, 100);
+    EXPECT_EQ(s.culled, 0);
+    EXPECT_EQ(s.drawCalls, 1 + 5 + 1) << "sky, one draw per mesh, one for all blob shadows";
+}
+
+TEST_F(GlRendererTest, ItemsOutsideTheViewAreCulled) {
+    list_.items.push_back(Item(MakeCube(), {0, 0, 0}, Color::White()));
+    list_.items.push_back(Item(MakeCube(), {0, 0, -20}, Color::White()));  // behind the camera
+    list_.items.push_back(Item(MakeCube(), {40, 0, 5}, Color::White()));   // far to the right
+    Draw();
+    EXPECT_EQ(renderer_->LastStats().instances, 1);
+    EXPECT_EQ(renderer_->LastStats().culled, 2);
+}
+
+TEST_F(GlRendererTest, BlobShadowDarkensTheGroundBelowAFloatingItem) {
+    Vector3 eye{0, 2, -5};
+    list_.camera = Camera::Perspective(eye, Quaternion::LookRotation(Vector3(0, -1, 0) - eye), 60.0f, float(kWidth) / kHeight);
+    auto cube = MakeCube();
+    list_.items.push_back(Item(cube, {0, -1.05f, 0}, Color(0.9f, 0.9f, 0.9f), Quaternion::Identity(), {10, 0.1f, 10}));
+    DrawItem floating = Item(cube, {0, 0.2f, 0}, Color(0.8f, 0.2f, 0.2f), Quaternion::Identity(), {0.6f, 0.6f, 0.6f});
+    floating.shadowY = -1.0f;
+    list_.items.push_back(floating);
+    const Vector3 groundInFront{0, -1.0f, -0.2f};  // inside the disc, not hidden by the item
+    const Vector3 groundAside{2.5f, -1.0f, -0.2f};
+    Frame plain = Draw();
+    list_.items[1].castShadow = true;
+    Frame shaded = Draw();
+    float before = Luma(PixelAt(plain, groundInFront, 2)), after = Luma(PixelAt(shaded, groundInFront, 2));
+    EXPECT_LT(after, before * 0.85f) << "the ground under the item is darker";
+    EXPECT_LT(ColorDistance(PixelAt(plain, groundAside, 2), PixelAt(shaded, groundAside, 2)), 2.0f)
+        << "the shadow is a blob, not a darkening of everything";
+}
+
+TEST_F(GlRendererTest, MeshesUploadOncePerVersionAndLeaveWhenGone) {
+    auto cube = MakeCube();
+    list_.items.push_back(Item(cube, {0, 0, 0}, Color::White()));
+    Draw();
+    EXPECT_EQ(renderer_->LastStats().meshUploads, 1);
+    Draw();
+    EXPECT_EQ(renderer_->LastStats().meshUploads, 0) << "an unchanged mesh stays on the GPU";
+    ++cube->version;
+    Draw();
+    EXPECT_EQ(renderer_->LastStats().meshUploads, 1) << "a new version is uploaded again";
+
+    // A mesh made after another died (perhaps at its address) is uploaded as itself, and the
+    // dead one's GPU copy goes at once.
+    list_.items.clear();
+    cube.reset();
+    auto quad = MakeQuad();
+    list_.items.push_back(Item(quad, {0, 0, 0}, Color::White()));
+    Draw();
+    EXPECT_EQ(renderer_->LastStats().meshUploads, 1);
+    EXPECT_EQ(renderer_->LastStats().triangles, 1 + 2) << "sky and the quad, not the cube";
+    EXPECT_EQ(renderer_->LastStats().cachedMeshes, 1u);
+    list_.items.clear();
+    quad.reset();
+    Draw();
+    EXPECT_EQ(renderer_->LastStats().cachedMeshes, 0u);
+
+    // A live mesh left out of the list goes after kEvictAfterFrames frames.
+    auto kept = MakeCube();
+    list_.items.push_back(Item(kept, {0, 0, 0}, Color::White()));
+    Draw();
+    list_.items.clear();
+    for (int i = 0; i < GlRenderer::kEvictAfterFrames; ++i) Draw();
+    EXPECT_EQ(renderer_->LastStats().cachedMeshes, 1u);
+    Draw();
+    EXPECT_EQ(renderer_->LastStats().cachedMeshes, 0u);
+}
+
+TEST_F(GlRendererTest, TexturesMultiplyTheColourAndFollowTheBottomLeftUvOrigin) {
+    PlainSky(Color::Black());
+    // A picture whose top half is white and bottom half blue (rows are stored top first).
+    auto picture = std::make_shared<Image>(4, 4, Color(1, 1, 1));
+    for (int y = 2; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) picture->SetPixel(x, y, Color(0, 0, 1));
+    DrawItem item = Item(MakeQuad(), {0, 0, 0}, Color::White(), Quaternion::Identity(), {2, 2, 2});
+    item.material = Unlit(Color(1, 1, 0));
+    item.material.texture = picture;
+    list_.items.push_back(item);
+    UiQuad icon;
+    icon.rect = {0, 0, 40, 40};
+    icon.texture = picture;
+    list_.AddUi(icon);
+    Frame f = Draw();
+    EXPECT_LT(ColorDistance(PixelAt(f, {0, 0.6f, 0}), Color(255, 255, 0)), 4.0f) << "top of the quad: white * yellow";
+    EXPECT_LT(ColorDistance(PixelAt(f, {0, -0.6f, 0}), Color(0, 0, 0)), 4.0f) << "bottom: blue * yellow";
+    EXPECT_LT(ColorDistance(f.Mean(5, kHeight - 35, 35, kHeight - 25), Color(255, 255, 255)), 4.0f);
+    EXPECT_LT(ColorDistance(f.Mean(5, kHeight - 15, 35, kHeight - 5), Color(0, 0, 255)), 4.0f);
+}
+
+TEST_F(GlRendererTest, AMeshWithIndicesPastItsVerticesIsSkippedWithAnError) {
+    Debug::ClearCapture();
+    auto broken = MakeQuad();
+    broken->indices[2] = 99;
+    list_.items.push_back(Item(broken, {0, 0, 0}, Color::White()));
+    list_.items.push_back(Item(MakeCube(), {1, 0, 0}, Color::White()));
+    Draw();
+    EXPECT_EQ(renderer_->LastStats().instances, 1) << "the good mesh is still drawn";
+    EXPECT_EQ(Debug::ErrorCount(), 1);
+    bool named = false;
+    for (const std::string& line : Debug::CapturedTexts()) named = named || line.find("past its 4 vertices") != std::string::npos;
+    EXPECT_TRUE(named);
+}
+
+}  // namespace
