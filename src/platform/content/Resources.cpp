@@ -34,4 +34,13 @@ std::optional<std::string> Resources::LoadText(const std::string& name) {
     return text;
 }
 
+std::shared_ptr<const AudioClip> Resources::LoadSound(const std::string& name) {
+    CheckName(name);
+    const std::filesystem::path path =
+        std::filesystem::path(Application::contentPath()) / "resources" / (name + ".wav");
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return nullptr;
+    return std::make_shared<const AudioClip>(AudioClip::LoadWav(path.string()));
+}
+
 }  // namespace platform

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
+
+#include "platform/audio/AudioClip.h"
 
 namespace platform {
 
@@ -12,6 +15,9 @@ public:
     /// is no such file. Throws std::invalid_argument for a name that would leave the folder ("..",
     /// an absolute path, a backslash) and std::runtime_error when the file exists but cannot be read.
     static std::optional<std::string> LoadText(const std::string& name);
+    /// The sound resource `name`, read from <contentPath>/resources/<name>.wav; null when there is
+    /// no such file. Same key rules as LoadText; a file that is not a valid WAV throws.
+    static std::shared_ptr<const AudioClip> LoadSound(const std::string& name);
 };
 
 }  // namespace platform

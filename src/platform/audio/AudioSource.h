@@ -1,0 +1,20 @@
+#pragma once
+
+#include "platform/audio/AudioClip.h"
+#include "platform/scene/Component.h"
+
+namespace platform {
+
+/// Plays sounds from its object through the engine's audio system.
+class AudioSource : public Component {
+    PLATFORM_COMPONENT(AudioSource)
+
+public:
+    /// Loudness of this source (0..1).
+    float volume = 1.0f;
+
+    /// Plays the clip once at volumeScale × volume, overlapping any earlier plays.
+    void PlayOneShot(const AudioClip& clip, float volumeScale = 1.0f);
+};
+
+}  // namespace platform
