@@ -18,6 +18,7 @@ struct Affine2D {
         return {a * o.a + c * o.b,         b * o.a + d * o.b,         a * o.c + c * o.d,
                 b * o.c + d * o.d,         a * o.tx + c * o.ty + tx,  b * o.tx + d * o.ty + ty};
     }
+    /// Area factor of the map (negative when it mirrors).
     constexpr float Determinant() const { return a * d - b * c; }
     /// The inverse map; false (and `out` untouched) when the map squashes the plane to a line.
     bool Inverse(Affine2D& out) const {

@@ -12,7 +12,8 @@ namespace platform {
 ///
 /// The canvas's own RectTransform, if it has one, is set to the whole area; children place
 /// themselves in it. Canvases draw in `sortingOrder` (then in the order they became active);
-/// a Canvas below another Canvas is laid out as part of the outer one.
+/// a Canvas below another Canvas is laid out as part of the outer one. A root canvas ignores its
+/// own Transform: it always covers the screen.
 class Canvas : public Component {
     PLATFORM_COMPONENT(Canvas)
 

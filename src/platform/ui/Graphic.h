@@ -18,6 +18,7 @@ class Graphic : public Component {
 public:
     static const char* StaticTypeName() { return "Graphic"; }
 
+    /// The graphic's own colour (white by default).
     const Color& color() const { return color_; }
     void SetColor(const Color& c) { color_ = c; }
     /// Whether the pointer stops at this graphic (a hit goes to the nearest Selectable above it).

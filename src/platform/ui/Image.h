@@ -23,6 +23,7 @@ public:
     /// The picture, or null for a plain colour.
     const std::shared_ptr<const Sprite>& sprite() const { return sprite_; }
     void SetSprite(std::shared_ptr<const Sprite> sprite) { sprite_ = std::move(sprite); }
+    /// How the picture fills the rectangle (Simple by default).
     Type type() const { return type_; }
     void SetType(Type type) { type_ = type; }
     /// Shown part for Type::Filled, 0..1 (clamped; NaN counts as 0).

@@ -34,8 +34,10 @@ public:
     /// Copies the placement only; layout results and links start fresh.
     RectTransform(const RectTransform& o);
 
+    /// Lower-left anchor as fractions of the parent's rectangle.
     Vector2 anchorMin() const { return anchorMin_; }
     void SetAnchorMin(Vector2 v) { anchorMin_ = v; }
+    /// Upper-right anchor as fractions of the parent's rectangle.
     Vector2 anchorMax() const { return anchorMax_; }
     void SetAnchorMax(Vector2 v) { anchorMax_ = v; }
     /// Sets both anchors.

@@ -29,10 +29,13 @@ public:
     /// The graphic that shows the state tints; the graphic on the same object when none is set.
     const Ref<Graphic>& targetGraphic() const { return targetGraphic_; }
     void SetTargetGraphic(Ref<Graphic> graphic);
+    /// Tint while idle (white).
     const Color& normalColor() const { return normalColor_; }
     void SetNormalColor(const Color& c) { normalColor_ = c; ApplyTint(); }
+    /// Tint while pressed (#C8C8C8).
     const Color& pressedColor() const { return pressedColor_; }
     void SetPressedColor(const Color& c) { pressedColor_ = c; ApplyTint(); }
+    /// Tint while not interactable (#C8C8C880).
     const Color& disabledColor() const { return disabledColor_; }
     void SetDisabledColor(const Color& c) { disabledColor_ = c; ApplyTint(); }
     /// True between a press on this control and the release.

@@ -18,6 +18,7 @@ public:
     /// Runs with the new value after each change.
     Event<float> onValueChanged;
 
+    /// The value, 0..1.
     float value() const { return value_; }
     /// Sets the value, clamped to 0..1 (NaN counts as 0); listeners run only if it changed.
     void SetValue(float v);

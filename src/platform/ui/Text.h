@@ -19,6 +19,7 @@ public:
     /// Em size in canvas units.
     int fontSize() const { return fontSize_; }
     void SetFontSize(int size) { fontSize_ = size > 0 ? size : 1; }
+    /// Where the lines sit in the rectangle (upper left by default).
     TextAnchor alignment() const { return alignment_; }
     void SetAlignment(TextAnchor a) { alignment_ = a; }
     /// Breaks lines to fit the rectangle's width (otherwise lines run past it).

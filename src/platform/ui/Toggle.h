@@ -18,6 +18,7 @@ public:
     /// Runs with the new value after each change.
     Event<bool> onValueChanged;
 
+    /// Whether the toggle is on (off by default).
     bool isOn() const { return isOn_; }
     /// Sets the value; listeners run only if it changed. In a group, turning this on first turns
     /// the one that was on off (its listeners run first); turning the last one off is refused

@@ -72,6 +72,8 @@ public:
 
     int Int(const char* key, const json& v) const {
         if (!v.is_number_integer()) Fail(key, "expected a whole number, got " + v.dump());
+        if (v.is_number_unsigned() && v.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int>::max()))
+            Fail(key, "number out of range: " + v.dump());
         auto i = v.get<int64_t>();
         if (i < std::numeric_limits<int>::min() || i > std::numeric_limits<int>::max())
             Fail(key, "number out of range: " + v.dump());
