@@ -59,7 +59,7 @@ std::shared_ptr<Font> Font::FromBytes(std::vector<uint8_t> data, const std::stri
         throw std::runtime_error("not a TrueType font: " + name);
     stbtt_GetFontVMetrics(font->info_.get(), &font->ascent_, &font->descent_, &font->lineGap_);
     font->unitsPerEmScale_ = stbtt_ScaleForMappingEmToPixels(font->info_.get(), 1.0f);
-    font->atlas_ = std::make_shared<Image>(kAtlasSize, kAtlasSize, Color(1, 1, 1, 0));
+    font->atlas_ = std::make_shared<Picture>(kAtlasSize, kAtlasSize, Color(1, 1, 1, 0));
     // A 3x3 solid patch in the top-left corner (kWhiteU, kWhiteV is its centre); glyphs start after it.
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 3; ++x) font->atlas_->pixels[(static_cast<size_t>(y) * kAtlasSize + x) * 4 + 3] = 255;

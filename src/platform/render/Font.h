@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/math/Vector2.h"
-#include "platform/render/Image.h"
+#include "platform/render/Picture.h"
 #include "platform/render/ScreenRect.h"
 #include "platform/render/TextAlign.h"
 
@@ -80,7 +80,7 @@ public:
     std::vector<GlyphQuad> Layout(const std::string& text, float size, const ScreenRect& rect, HorizontalAlign h,
                                   VerticalAlign v, bool wrap);
     /// The glyph atlas: white pixels whose alpha is the distance field (0.5 on the outline).
-    const std::shared_ptr<Image>& atlas() const { return atlas_; }
+    const std::shared_ptr<Picture>& atlas() const { return atlas_; }
     /// Texture coordinate of a solid white patch of the atlas, so untextured quads can be drawn
     /// in the same batch as text.
     static constexpr float kWhiteU = 1.5f / kAtlasSize;
@@ -114,7 +114,7 @@ private:
     mutable std::unordered_map<int, int> advance_;        // glyph -> advance in font units
     mutable std::unordered_map<uint64_t, int> kerning_;  // glyph pair -> kerning in font units
     std::unordered_map<int, Glyph> glyphs_;
-    std::shared_ptr<Image> atlas_;
+    std::shared_ptr<Picture> atlas_;
     int shelfX_ = 0, shelfY_ = 0, shelfHeight_ = 0;
     bool atlasFullLogged_ = false;
 };

@@ -11,7 +11,7 @@
 #include "platform/math/Quaternion.h"
 #include "platform/math/Vector3.h"
 #include "platform/render/Color.h"
-#include "platform/render/Image.h"
+#include "platform/render/Picture.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/ScreenRect.h"
 #include "platform/render/TextAlign.h"
@@ -21,7 +21,7 @@ namespace platform {
 class Font;
 
 /// A picture used as a texture; null means "no texture" (plain colour).
-using Texture = std::shared_ptr<const Image>;
+using Texture = std::shared_ptr<const Picture>;
 
 /// How a surface looks.
 struct Material {

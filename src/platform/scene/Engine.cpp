@@ -91,6 +91,18 @@ Engine::HookScope::~HookScope() {
     if (!outer) engine.FreeGraveyard();
 }
 
+Engine::OptionalHookScope::OptionalHookScope() : engine_(TryCurrent()) {
+    if (!engine_) return;
+    outer_ = engine_->inFrame_;
+    engine_->inFrame_ = true;
+}
+
+Engine::OptionalHookScope::~OptionalHookScope() {
+    if (!engine_) return;
+    engine_->inFrame_ = outer_;
+    if (!outer_) engine_->FreeGraveyard();
+}
+
 void Engine::Frame(float realDelta) {
     inFrame_ = true;
     // (1) Clock.
@@ -319,6 +331,7 @@ void Engine::RunDestroyPhase() {
 }
 
 void Engine::DestroyNow(Object* obj) {
+    HookScope scope(*this);
     if (auto* go = dynamic_cast<GameObject*>(obj)) {
         DestroyGameObject(go);
     } else if (auto* t = dynamic_cast<Transform*>(obj)) {
@@ -326,7 +339,6 @@ void Engine::DestroyNow(Object* obj) {
     } else if (auto* c = dynamic_cast<Component*>(obj)) {
         DestroyComponent(c);
     }
-    if (!inFrame_) FreeGraveyard();
 }
 
 void Engine::DestroyComponent(Component* c) {

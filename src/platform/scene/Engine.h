@@ -101,6 +101,29 @@ public:
     size_t objectCount() const { return objects_.size(); }
 
     // Used by the scene classes; not for game code.
+    /// Keeps destroyed objects' memory until the outermost hook call returns. Every entry point
+    /// that runs hooks (the frame, activation, adding components, destruction) holds one, so a
+    /// hook may destroy its own object at once and still return safely, inside or outside a frame.
+    struct HookScope {
+        explicit HookScope(Engine& e);
+        ~HookScope();
+        HookScope(const HookScope&) = delete;
+        HookScope& operator=(const HookScope&) = delete;
+        Engine& engine;
+        bool outer;
+    };
+    /// A HookScope on the current engine, if there is one.
+    class OptionalHookScope {
+    public:
+        OptionalHookScope();
+        ~OptionalHookScope();
+        OptionalHookScope(const OptionalHookScope&) = delete;
+        OptionalHookScope& operator=(const OptionalHookScope&) = delete;
+
+    private:
+        Engine* engine_;
+        bool outer_ = false;
+    };
     GameObject* NewObject(const std::string& name, bool inScene);
     void ScheduleDestroy(Object* obj, double delaySeconds);
     void DestroyNow(Object* obj);
@@ -123,14 +146,6 @@ private:
     struct TimedDestroy {
         double at;
         std::shared_ptr<detail::ObjectControl> target;
-    };
-
-    // Keeps destroyed objects' memory until the outermost hook call returns.
-    struct HookScope {
-        explicit HookScope(Engine& e);
-        ~HookScope();
-        Engine& engine;
-        bool outer;
     };
 
     void RunHookList(int list);

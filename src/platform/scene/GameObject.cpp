@@ -61,6 +61,7 @@ GameObject* GameObject::CreateAsset(const std::string& name) { return Engine::Cu
 void GameObject::SetName(const std::string& name) { name_ = name; }
 
 GameObject* GameObject::Instantiate(const GameObject& original, Transform* parent) {
+    Engine::OptionalHookScope hooks;
     std::unordered_map<Object*, Object*> map;
     std::vector<std::pair<const Component*, GameObject*>> jobs;
     GameObject* root = CopyTree(original, nullptr, map, jobs);
@@ -148,6 +149,7 @@ void GameObject::RefreshActive(bool parentActive) {
 
 void GameObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
+    Engine::OptionalHookScope hooks;
     activeSelf_ = active;
     Transform* p = transform_->parent();
     RefreshActive(p ? p->gameObject().activeInHierarchy() : true);
@@ -155,6 +157,7 @@ void GameObject::SetActive(bool active) {
 
 Component* GameObject::AddComponentInstance(std::unique_ptr<Component> c) {
     if (dynamic_cast<Transform*>(c.get())) throw std::logic_error("A game object has exactly one Transform: " + name_);
+    Engine::OptionalHookScope hooks;
     Component* raw = c.get();
     raw->gameObject_ = this;
     components_.push_back(std::move(c));

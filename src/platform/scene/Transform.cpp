@@ -123,6 +123,7 @@ void Transform::SetParent(Transform* newParent, bool keepWorld) {
         auto safeDiv = [](float a, float b) { return std::fabs(b) > 1e-12f ? a / b : a; };
         localScale_ = {safeDiv(worldScale.x, ps.x), safeDiv(worldScale.y, ps.y), safeDiv(worldScale.z, ps.z)};
     }
+    Engine::OptionalHookScope hooks;
     go.RefreshActive(parent_ ? parent_->gameObject().activeInHierarchy() : true);
 }
 

@@ -248,3 +248,30 @@ TEST_F(SceneTest, ComponentWithOnlyEmptyHooksLeavesTheFrameList) {
     engine().RunFrames(2);
     EXPECT_EQ(c->frames, 2);
 }
+
+namespace {
+
+// Destroys its own object at once from its disable hook.
+class SelfDestroyer : public Component {
+    PLATFORM_COMPONENT(SelfDestroyer)
+
+public:
+    void OnDisable() override { Object::DestroyImmediate(&gameObject()); }
+};
+
+}  // namespace
+
+TEST_F(SceneTest, AHookOutsideAFrameMayDestroyItsOwnObjectAtOnce) {
+    GameObject* parent = GameObject::Create("parent");
+    GameObject* go = GameObject::Create("self");
+    go->transform().SetParent(&parent->transform());
+    go->AddComponent<SelfDestroyer>();
+    go->AddComponent<Tracer>();
+    GameObject::Create("child")->transform().SetParent(&go->transform());
+    Ref<GameObject> ref(go);
+    trace.clear();
+    parent->SetActive(false);
+    EXPECT_FALSE(ref.alive());
+    EXPECT_EQ(trace, (std::vector<std::string>{"t.disable", "t.destroy"}));
+    EXPECT_EQ(parent->transform().childCount(), 0);
+}

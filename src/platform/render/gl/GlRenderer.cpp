@@ -348,7 +348,7 @@ struct GlRenderer::GpuMesh {
 };
 
 struct GlRenderer::GpuTexture {
-    std::weak_ptr<const Image> owner;
+    std::weak_ptr<const Picture> owner;
     uint64_t version = 0;
     GLuint texture = 0;
     uint64_t lastUsed = 0;
@@ -686,7 +686,7 @@ GlRenderer::GpuMesh* GlRenderer::MeshFor(const std::shared_ptr<const Mesh>& mesh
     return g.valid ? &g : nullptr;
 }
 
-GLuint GlRenderer::TextureFor(const Image* image, const std::shared_ptr<const Image>& owner, bool upload) {
+GLuint GlRenderer::TextureFor(const Picture* image, const std::shared_ptr<const Picture>& owner, bool upload) {
     if (!image || image->Empty() || image->pixels.size() < static_cast<size_t>(image->width) * image->height * 4)
         return whiteTexture_;
     auto& slot = textures_[image];

@@ -72,7 +72,7 @@ private:
     GpuMesh* MeshFor(const std::shared_ptr<const Mesh>& mesh);
     /// The GL texture of a picture, uploaded first when new or changed; with `upload` false a
     /// changed picture keeps its old pixels until a later call uploads it.
-    GLuint TextureFor(const Image* image, const std::shared_ptr<const Image>& owner, bool upload = true);
+    GLuint TextureFor(const Picture* image, const std::shared_ptr<const Picture>& owner, bool upload = true);
     GLuint TextureFor(const Texture& texture) { return TextureFor(texture.get(), texture); }
     Font* FontFor(const UiText& text);
     void LoadDefaultFonts();
@@ -89,7 +89,7 @@ private:
     std::unique_ptr<Programs> programs_;
     std::unique_ptr<FrameData> frame_;
     std::unordered_map<const Mesh*, std::unique_ptr<GpuMesh>> meshes_;
-    std::unordered_map<const Image*, std::unique_ptr<GpuTexture>> textures_;
+    std::unordered_map<const Picture*, std::unique_ptr<GpuTexture>> textures_;
     GLuint whiteTexture_ = 0;
     GLuint meshSampler_ = 0, uiSampler_ = 0;
     GLuint emptyVao_ = 0;

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "platform/render/Image.h"
+#include "platform/render/Picture.h"
 
 namespace platform {
 
@@ -233,7 +233,7 @@ bool OffscreenContext::ReadPixels(std::vector<uint8_t>& rgba) {
 
 bool OffscreenContext::SavePng(const std::string& path) {
     std::vector<uint8_t> rgba;
-    return ReadPixels(rgba) && Image::SavePng(path, width_, height_, rgba);
+    return ReadPixels(rgba) && Picture::SavePng(path, width_, height_, rgba);
 }
 
 }  // namespace platform

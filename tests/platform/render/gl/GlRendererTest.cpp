@@ -339,7 +339,7 @@ TEST_F(GlRendererTest, MeshesUploadOncePerVersionAndLeaveWhenGone) {
 TEST_F(GlRendererTest, TexturesMultiplyTheColourAndFollowTheBottomLeftUvOrigin) {
     PlainSky(Color::Black());
     // A picture whose top half is white and bottom half blue (rows are stored top first).
-    auto picture = std::make_shared<Image>(4, 4, Color(1, 1, 1));
+    auto picture = std::make_shared<Picture>(4, 4, Color(1, 1, 1));
     for (int y = 2; y < 4; ++y)
         for (int x = 0; x < 4; ++x) picture->SetPixel(x, y, Color(0, 0, 1));
     DrawItem item = Item(MakeQuad(), {0, 0, 0}, Color::White(), Quaternion::Identity(), {2, 2, 2});

@@ -22,7 +22,7 @@ TEST_F(OffscreenContextTest, ScreenshotKeepsTheFrameTheRightWayUp) {
 
     const std::string path = (std::filesystem::temp_directory_path() / "orchard_offscreen_test.png").string();
     ASSERT_TRUE(context_->SavePng(path));
-    auto image = Image::LoadPng(path);
+    auto image = Picture::LoadPng(path);
     std::filesystem::remove(path);
     ASSERT_EQ(image->width, kWidth);
     ASSERT_EQ(image->height, kHeight);

@@ -10,12 +10,12 @@
 namespace platform {
 
 /// A picture in memory: RGBA8 pixels, rows stored top-down (row 0 is the top of the picture,
-/// as in a PNG file). Pictures are shared through std::shared_ptr<const Image>; one that is
+/// as in a PNG file). Pictures are shared through std::shared_ptr<const Picture>; one that is
 /// changed in place must bump `version` so the renderer uploads it again.
 ///
 /// Texture coordinates follow OpenGL: (0, 0) is the bottom-left corner of the picture, (1, 1)
 /// the top-right.
-class Image {
+class Picture {
 public:
     int width = 0;
     int height = 0;
@@ -24,9 +24,9 @@ public:
     /// Changes whenever the pixels change, so GPU copies know to refresh.
     uint64_t version = 0;
 
-    Image() = default;
+    Picture() = default;
     /// A picture of the given size filled with one colour.
-    Image(int w, int h, const Color& fill = Color::Clear());
+    Picture(int w, int h, const Color& fill = Color::Clear());
 
     /// True when there are no pixels.
     bool Empty() const { return width <= 0 || height <= 0; }
@@ -37,9 +37,9 @@ public:
 
     /// Loads a PNG (any channel count, converted to RGBA8); throws std::runtime_error naming
     /// the file when it is missing or cannot be decoded.
-    static std::shared_ptr<Image> LoadPng(const std::string& path);
+    static std::shared_ptr<Picture> LoadPng(const std::string& path);
     /// Decodes PNG bytes held in memory; throws std::runtime_error naming `name`.
-    static std::shared_ptr<Image> DecodePng(const std::vector<uint8_t>& bytes, const std::string& name);
+    static std::shared_ptr<Picture> DecodePng(const std::vector<uint8_t>& bytes, const std::string& name);
     /// Writes RGBA8 pixels as a PNG. Rows are top-down unless `bottomUp` (the order glReadPixels
     /// returns), in which case they are flipped while writing. False when the file cannot be written.
     static bool SavePng(const std::string& path, int w, int h, const std::vector<uint8_t>& rgba, bool bottomUp = false);
