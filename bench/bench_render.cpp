@@ -63,7 +63,7 @@ std::shared_ptr<Mesh> Sphere(int rings, int segments, bool withCutFace) {
 RenderList BusyList(int width, int height) {
     RenderList list;
     Vector3 eye{0, 6, -8};
-    list.camera = Camera::Perspective(eye, Quaternion::LookRotation(Vector3(0, 0, 12) - eye), 60.0f, float(width) / height);
+    list.camera = RenderView::Perspective(eye, Quaternion::LookRotation(Vector3(0, 0, 12) - eye), 60.0f, float(width) / height);
     std::vector<std::shared_ptr<Mesh>> meshes;
     for (int i = 0; i < 10; ++i) meshes.push_back(Sphere(8 + i, 12 + 2 * i, i % 3 == 0));
     for (int i = 0; i < 120; ++i) {

@@ -2,9 +2,9 @@
 
 namespace platform {
 
-Camera Camera::Perspective(const Vector3& position, const Quaternion& rotation, float fovYDeg, float aspect,
+Camera RenderView::Perspective(const Vector3& position, const Quaternion& rotation, float fovYDeg, float aspect,
                            float nearPlane, float farPlane) {
-    Camera c;
+    RenderView c;
     c.position = position;
     c.view = Matrix4x4::TRS(position, rotation, Vector3::One()).Inverse();
     c.projection = Matrix4x4::Perspective(fovYDeg, aspect, nearPlane, farPlane);

@@ -106,7 +106,7 @@ struct UiText {
 using UiCommand = std::variant<UiQuad, UiText>;
 
 /// Where the scene is seen from.
-struct Camera {
+struct RenderView {
     /// World to camera space; the camera looks along +Z, +Y up (left-handed).
     Matrix4x4 view;
     /// Camera space to clip space.
@@ -115,7 +115,7 @@ struct Camera {
     Vector3 position;
 
     /// A perspective camera at `position` turned by `rotation` (vertical field of view in degrees).
-    static Camera Perspective(const Vector3& position, const Quaternion& rotation, float fovYDeg, float aspect,
+    static RenderView Perspective(const Vector3& position, const Quaternion& rotation, float fovYDeg, float aspect,
                               float nearPlane = 0.3f, float farPlane = 1000.0f);
 };
 
@@ -150,7 +150,7 @@ struct Sky {
 /// Everything one frame draws: the 3D world (opaque, blob shadows, transparent, particles,
 /// trails) and then the user interface on top.
 struct RenderList {
-    Camera camera;
+    RenderView camera;
     Light light;
     Sky sky;
     std::vector<DrawItem> items;

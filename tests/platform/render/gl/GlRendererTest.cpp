@@ -39,7 +39,7 @@ TEST_F(GlRendererTest, SkyGradientAboveAndBelowTheHorizonAndALitCubeShowsThreeSh
     list_.sky.horizon = Color(1, 1, 1);
     list_.sky.bottom = Color(0, 1, 0);
     Vector3 eye{0, 1.5f, -5};
-    list_.camera = Camera::Perspective(eye, Quaternion::LookRotation(Vector3::Zero() - eye), 60.0f, float(kWidth) / kHeight);
+    list_.camera = RenderView::Perspective(eye, Quaternion::LookRotation(Vector3::Zero() - eye), 60.0f, float(kWidth) / kHeight);
     const Quaternion turn = Quaternion::Euler(0, 40, 0);
     list_.items.push_back(Item(MakeCube(), {0, 0, 0}, Color::FromHex("#D03020"), turn));
     Frame f = Draw();
@@ -282,7 +282,7 @@ TEST_F(GlRendererTest, ItemsOutsideTheViewAreCulled) {
 
 TEST_F(GlRendererTest, BlobShadowDarkensTheGroundBelowAFloatingItem) {
     Vector3 eye{0, 2, -5};
-    list_.camera = Camera::Perspective(eye, Quaternion::LookRotation(Vector3(0, -1, 0) - eye), 60.0f, float(kWidth) / kHeight);
+    list_.camera = RenderView::Perspective(eye, Quaternion::LookRotation(Vector3(0, -1, 0) - eye), 60.0f, float(kWidth) / kHeight);
     auto cube = MakeCube();
     list_.items.push_back(Item(cube, {0, -1.05f, 0}, Color(0.9f, 0.9f, 0.9f), Quaternion::Identity(), {10, 0.1f, 10}));
     DrawItem floating = Item(cube, {0, 0.2f, 0}, Color(0.8f, 0.2f, 0.2f), Quaternion::Identity(), {0.6f, 0.6f, 0.6f});

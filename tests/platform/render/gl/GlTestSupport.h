@@ -119,7 +119,7 @@ protected:
         if (!context_) GTEST_SKIP() << "no offscreen GL here: " << error;
         renderer_ = GlRenderer::Create(&error);
         ASSERT_TRUE(renderer_) << error;
-        list_.camera = Camera::Perspective({0, 0, -5}, Quaternion::Identity(), 60.0f, float(kWidth) / kHeight);
+        list_.camera = RenderView::Perspective({0, 0, -5}, Quaternion::Identity(), 60.0f, float(kWidth) / kHeight);
         list_.sky.fogStart = 100.0f;
         list_.sky.fogEnd = 200.0f;
     }
