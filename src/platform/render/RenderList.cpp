@@ -2,7 +2,7 @@
 
 namespace platform {
 
-Camera RenderView::Perspective(const Vector3& position, const Quaternion& rotation, float fovYDeg, float aspect,
+RenderView RenderView::Perspective(const Vector3& position, const Quaternion& rotation, float fovYDeg, float aspect,
                            float nearPlane, float farPlane) {
     RenderView c;
     c.position = position;
