@@ -23,6 +23,7 @@ void Component::SetEnabled(bool enabled) {
     if (!gameObject_ || !gameObject_->isInScene() || destroying_ || !gameObject_->activeInHierarchy() || !created_)
         return;
     Engine& engine = Engine::Current();
+    Engine::HookScope scope(engine);
     if (enabled && !live_) {
         live_ = true;
         engine.OnComponentLive(*this);

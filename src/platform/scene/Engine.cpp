@@ -319,6 +319,8 @@ void Engine::RunDestroyPhase() {
 }
 
 void Engine::DestroyNow(Object* obj) {
+    // Destroy hooks may destroy more; nothing is freed before the outermost call returns.
+    HookScope scope(*this);
     if (auto* go = dynamic_cast<GameObject*>(obj)) {
         DestroyGameObject(go);
     } else if (auto* t = dynamic_cast<Transform*>(obj)) {
@@ -326,7 +328,6 @@ void Engine::DestroyNow(Object* obj) {
     } else if (auto* c = dynamic_cast<Component*>(obj)) {
         DestroyComponent(c);
     }
-    if (!inFrame_) FreeGraveyard();
 }
 
 void Engine::DestroyComponent(Component* c) {

@@ -101,6 +101,16 @@ public:
     size_t objectCount() const { return objects_.size(); }
 
     // Used by the scene classes; not for game code.
+    /// Keeps destroyed objects' memory until the outermost scope (or frame) ends; held around
+    /// every call into hooks, so a hook may destroy its own object and still return.
+    struct HookScope {
+        explicit HookScope(Engine& e);
+        ~HookScope();
+        HookScope(const HookScope&) = delete;
+        HookScope& operator=(const HookScope&) = delete;
+        Engine& engine;
+        bool outer;
+    };
     GameObject* NewObject(const std::string& name, bool inScene);
     void ScheduleDestroy(Object* obj, double delaySeconds);
     void DestroyNow(Object* obj);
@@ -123,14 +133,6 @@ private:
     struct TimedDestroy {
         double at;
         std::shared_ptr<detail::ObjectControl> target;
-    };
-
-    // Keeps destroyed objects' memory until the outermost hook call returns.
-    struct HookScope {
-        explicit HookScope(Engine& e);
-        ~HookScope();
-        Engine& engine;
-        bool outer;
     };
 
     void RunHookList(int list);

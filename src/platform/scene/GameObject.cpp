@@ -89,6 +89,7 @@ GameObject* GameObject::Instantiate(const GameObject& original, Transform* paren
     } else {
         Engine::Current().AddRoot(root);
     }
+    Engine::HookScope scope(Engine::Current());
     root->RefreshActive(parent ? parent->gameObject().activeInHierarchy() : true);
     root->Awaken();
     return root;
@@ -149,6 +150,7 @@ void GameObject::RefreshActive(bool parentActive) {
 void GameObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
     activeSelf_ = active;
+    Engine::HookScope scope(Engine::Current());
     Transform* p = transform_->parent();
     RefreshActive(p ? p->gameObject().activeInHierarchy() : true);
 }
@@ -159,6 +161,7 @@ Component* GameObject::AddComponentInstance(std::unique_ptr<Component> c) {
     raw->gameObject_ = this;
     components_.push_back(std::move(c));
     if (inScene_ && activeInHierarchy_ && !destroying_) {
+        Engine::HookScope scope(Engine::Current());
         raw->created_ = true;
         RunGuarded([raw] { raw->OnCreate(); });
         if (raw->enabled_ && !raw->live_ && !raw->destroying_ && activeInHierarchy_) {

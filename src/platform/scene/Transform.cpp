@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 
 #include "platform/scene/Engine.h"
@@ -123,6 +124,8 @@ void Transform::SetParent(Transform* newParent, bool keepWorld) {
         auto safeDiv = [](float a, float b) { return std::fabs(b) > 1e-12f ? a / b : a; };
         localScale_ = {safeDiv(worldScale.x, ps.x), safeDiv(worldScale.y, ps.y), safeDiv(worldScale.z, ps.z)};
     }
+    std::optional<Engine::HookScope> scope;
+    if (engine) scope.emplace(*engine);
     go.RefreshActive(parent_ ? parent_->gameObject().activeInHierarchy() : true);
 }
 
