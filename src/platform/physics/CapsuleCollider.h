@@ -14,7 +14,9 @@ public:
     /// Local axis of the capsule.
     enum Direction : int { X = 0, Y = 1, Z = 2 };
 
+    /// Radius in the object's local units.
     float radius = 0.5f;
+    /// Full length along the axis, caps included, in local units.
     float height = 2.0f;
     /// 0, 1 or 2 for the local x, y or z axis.
     int direction = Y;

@@ -38,7 +38,9 @@ public:
     /// True while the collider takes part in the physics world.
     bool isRegistered() const { return serial_ != 0; }
 
+    /// Joins the physics world.
     void OnEnable() final;
+    /// Leaves the physics world; its contacts end without an exit message.
     void OnDisable() final;
 
 protected:

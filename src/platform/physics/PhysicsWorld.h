@@ -50,6 +50,7 @@ public:
     float contactOffset = 0.01f;
     /// Bodies in contact and slower than this (units/s and rad/s) for sleepTime seconds rest.
     float sleepSpeed = 0.08f;
+    /// Seconds a body must stay slow in contact before it rests.
     float sleepTime = 0.2f;
 
     /// Counts from the last step.

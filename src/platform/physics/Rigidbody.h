@@ -21,9 +21,11 @@ enum class RigidbodyConstraints : int {
     FreezeAll = 126,
 };
 
+/// Both sets of flags.
 constexpr RigidbodyConstraints operator|(RigidbodyConstraints a, RigidbodyConstraints b) {
     return static_cast<RigidbodyConstraints>(static_cast<int>(a) | static_cast<int>(b));
 }
+/// The flags in both sets.
 constexpr RigidbodyConstraints operator&(RigidbodyConstraints a, RigidbodyConstraints b) {
     return static_cast<RigidbodyConstraints>(static_cast<int>(a) & static_cast<int>(b));
 }
@@ -84,7 +86,9 @@ public:
     /// Makes a resting body move again in the next step.
     void WakeUp();
 
+    /// Joins the physics world.
     void OnEnable() final;
+    /// Leaves the physics world; its colliders count as static from the next step.
     void OnDisable() final;
 
 private:

@@ -22,6 +22,7 @@ struct WorldShape {
     Vector3 halfExtents;
     /// Capsule: the two ends of its core segment (equal for a capsule no taller than wide).
     Vector3 segmentA;
+    /// The other end of the capsule's segment.
     Vector3 segmentB;
     /// Sphere and capsule radius.
     float radius = 0.0f;
