@@ -25,7 +25,8 @@ namespace {
 
 std::vector<std::string>* gLog = nullptr;
 
-// Writes every contact message as "<frame> <label> <kind> <other object>" and may run an action.
+// Writes every contact message as "<frame> <label> <kind> <other object>"; on enter it may run an
+// action, and then notes "done" (so it touches itself after the action, as real handlers do).
 class ContactLog : public Component {
     PLATFORM_COMPONENT(ContactLog)
 
@@ -39,7 +40,10 @@ public:
     }
     void OnTriggerEnter(Collider& other) override {
         Note("enter", other.gameObject().name());
-        if (onEnter) onEnter(other);
+        if (onEnter) {
+            onEnter(other);
+            Note("done", "");
+        }
     }
     void OnTriggerStay(Collider& other) override { Note("stay", other.gameObject().name()); }
     void OnTriggerExit(Collider& other) override { Note("exit", other.gameObject().name()); }
@@ -170,8 +174,17 @@ TEST_F(PhysicsWorldTest, ColliderDestroyedByAHandlerGetsNothingMore) {
     zone->GetComponent<ContactLog>()->onEnter = [](Collider& other) { Object::DestroyImmediate(&other.gameObject()); };
     Ball("ball", {0, 0, 0});
     engine().RunFrames(3);
-    EXPECT_EQ(Take(), (Lines{"1 zone enter ball"}));
+    EXPECT_EQ(Take(), (Lines{"1 zone enter ball", "1 zone done "}));
     EXPECT_EQ(engine().GetSystem<PhysicsWorld>().colliderCount(), 1u);
+}
+
+TEST_F(PhysicsWorldTest, HandlerMayDestroyItsOwnObjectWhenTheStepRunsOutsideAFrame) {
+    GameObject* zone = Zone();
+    zone->GetComponent<ContactLog>()->onEnter = [zone](Collider&) { Object::DestroyImmediate(zone); };
+    Ball("ball", {0, 0, 0});
+    engine().GetSystem<PhysicsWorld>().OnFixedStep(0.02f);
+    EXPECT_EQ(Take(), (Lines{"0 zone enter ball", "0 zone done "}));
+    EXPECT_EQ(GameObject::Find("zone"), nullptr);
 }
 
 TEST_F(PhysicsWorldTest, HandlerDisablingItsOwnColliderStopsTheRestOfThePair) {
@@ -183,7 +196,7 @@ TEST_F(PhysicsWorldTest, HandlerDisablingItsOwnColliderStopsTheRestOfThePair) {
     Ball("ball", {0, 0, 0});
     engine().RunFrames(2);
     // Neither the zone's second component nor the ball hears of the pair.
-    EXPECT_EQ(Take(), (Lines{"1 zone enter ball"}));
+    EXPECT_EQ(Take(), (Lines{"1 zone enter ball", "1 zone done "}));
 }
 
 TEST_F(PhysicsWorldTest, DestroyedObjectsLeaveNoExit) {
