@@ -90,6 +90,7 @@ GameObject* GameObject::Instantiate(const GameObject& original, Transform* paren
     } else {
         Engine::Current().AddRoot(root);
     }
+    Engine::HookScope scope(Engine::Current());
     root->RefreshActive(parent ? parent->gameObject().activeInHierarchy() : true);
     root->Awaken();
     return root;
@@ -151,6 +152,7 @@ void GameObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
     Engine::OptionalHookScope hooks;
     activeSelf_ = active;
+    Engine::HookScope scope(Engine::Current());
     Transform* p = transform_->parent();
     RefreshActive(p ? p->gameObject().activeInHierarchy() : true);
 }
@@ -162,6 +164,7 @@ Component* GameObject::AddComponentInstance(std::unique_ptr<Component> c) {
     raw->gameObject_ = this;
     components_.push_back(std::move(c));
     if (inScene_ && activeInHierarchy_ && !destroying_) {
+        Engine::HookScope scope(Engine::Current());
         raw->created_ = true;
         RunGuarded([raw] { raw->OnCreate(); });
         if (raw->enabled_ && !raw->live_ && !raw->destroying_ && activeInHierarchy_) {

@@ -69,10 +69,14 @@ public:
     const Transform& transform() const { return *transform_; }
 
     /// Adds a component of type T and returns it; hooks run at once on an active scene object.
+    /// (Should one of them destroy it at once outside a frame, the pointer is already freed.)
     template <typename T, typename... Args>
     T* AddComponent(Args&&... args) {
         static_assert(std::is_base_of_v<Component, T>, "T must be a Component");
-        return static_cast<T*>(AddComponentInstance(std::make_unique<T>(std::forward<Args>(args)...)));
+        auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+        T* typed = owned.get();
+        AddComponentInstance(std::move(owned));
+        return typed;
     }
     /// Attaches a component made elsewhere (the template loader does this).
     Component* AddComponentInstance(std::unique_ptr<Component> c);

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "platform/physics/Collider.h"
+
+namespace platform {
+
+/// An oriented box collider: `size` in local units, scaled and turned with the transform.
+class BoxCollider : public Collider {
+    PLATFORM_COMPONENT(BoxCollider)
+
+public:
+    /// Full edge lengths in the object's local space.
+    Vector3 size{1, 1, 1};
+
+    WorldShape worldShape() const override;
+};
+
+}  // namespace platform

@@ -1,0 +1,165 @@
+#pragma once
+
+#include <cstdint>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/math/Vector3.h"
+#include "platform/physics/BroadPhase.h"
+#include "platform/physics/WorldShape.h"
+#include "platform/scene/EngineSystem.h"
+#include "platform/scene/Ref.h"
+
+namespace platform {
+
+class Collider;
+class Component;
+class GameObject;
+class Rigidbody;
+
+/// The physics of one engine: `Engine::Current().GetSystem<PhysicsWorld>()`. Colliders and
+/// bodies join while they are enabled on active objects.
+///
+/// Each fixed step, in this order: dynamic bodies integrate gravity, forces and drag and write
+/// their transforms; every collider's world shape is read from its current transform (so
+/// objects placed by code or tweens are seen where they are); a sort-and-sweep broad phase
+/// finds close pairs; dynamic bodies are pushed out of static colliders (colliders without a
+/// body, or on kinematic bodies) and bounce a little; then trigger contacts are decided and
+/// every message of the step is sent: OnTriggerExit, OnTriggerEnter, OnTriggerStay, then
+/// OnCollisionEnter.
+///
+/// A trigger pair is two colliders on different objects (not moved by the same body), at least
+/// one a trigger and at least one with a body. Its messages go to the components of both
+/// colliders' objects, and to the body's object when the body sits on an ancestor. A collider
+/// that is disabled or destroyed drops its pairs without an exit, and no message reaches an
+/// object whose destruction has begun. Two dynamic bodies pass through each other.
+class PhysicsWorld : public EngineSystem {
+public:
+    /// Acceleration of every body with useGravity.
+    Vector3 gravity{0.0f, -9.81f, 0.0f};
+    /// Share of the approach speed a dynamic body keeps when it bounces off a static collider.
+    float restitution = 0.2f;
+    /// Approach speeds below this do not bounce (so resting bodies settle).
+    float bounceThreshold = 2.0f;
+    /// Coulomb friction coefficient at collisions.
+    float friction = 0.4f;
+    /// Per-second damping of a dynamic body's spin while it touches a static collider.
+    float contactAngularDamping = 10.0f;
+    /// Shapes this close count as still touching (no new OnCollisionEnter, resting bodies stay).
+    float contactOffset = 0.01f;
+    /// Bodies in contact and slower than this (units/s and rad/s) for sleepTime seconds rest.
+    float sleepSpeed = 0.08f;
+    /// Seconds a body must stay slow in contact before it rests.
+    float sleepTime = 0.2f;
+
+    /// Counts from the last step.
+    struct StepStats {
+        int candidatePairs = 0;  // box pairs from the broad phase
+        int triggerPairs = 0;    // trigger pairs overlapping
+        int contacts = 0;        // body-static pairs touching
+    };
+
+    PhysicsWorld() = default;
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    /// One physics step of `dt` seconds (the engine calls it with Time::fixedDeltaTime).
+    void OnFixedStep(float dt) override;
+    /// Forgets any collider or body of the object still registered.
+    void OnObjectDestroyed(GameObject& go) override;
+
+    /// Colliders call this when they become active.
+    void AddCollider(Collider& collider);
+    /// Colliders call this when they stop being active.
+    void RemoveCollider(Collider& collider);
+    /// Bodies call this when they become active.
+    void AddBody(Rigidbody& body);
+    /// Bodies call this when they stop being active.
+    void RemoveBody(Rigidbody& body);
+
+    /// Number of active colliders.
+    size_t colliderCount() const { return colliders_.size(); }
+    /// Number of active bodies.
+    size_t bodyCount() const { return bodies_.size(); }
+    /// What the last step found.
+    const StepStats& lastStep() const { return stats_; }
+
+private:
+    struct ColliderSlot {
+        Collider* collider = nullptr;
+        GameObject* object = nullptr;
+        uint32_t serial = 0;
+        int32_t body = -1;  // slot in bodies_ this step, -1 for a static collider
+        bool trigger = false;
+        bool dynamic = false;
+        bool valid = true;  // false when the transform gave a non-finite shape
+        WorldShape shape;
+    };
+    struct BodySlot {
+        Rigidbody* body = nullptr;
+        GameObject* object = nullptr;
+        Vector3 displacement;  // moved by integration this step
+        Vector3 correction;    // moved by collisions this step
+        bool touching = false;
+    };
+    struct CollisionCandidate {
+        uint32_t dynamicSlot;
+        uint32_t staticSlot;
+    };
+    // One trigger pair; `a` has the lower serial.
+    struct TriggerPair {
+        Ref<Collider> a;
+        Ref<Collider> b;
+        uint32_t serialA = 0;
+        uint32_t serialB = 0;
+    };
+    enum class TriggerKind { Exit, Enter, Stay };  // also the order of sending
+    struct TriggerEvent {
+        TriggerKind kind;
+        uint64_t key;
+        TriggerPair pair;
+    };
+    struct CollisionEvent {
+        uint64_t key;
+        TriggerPair pair;  // a: the dynamic side, b: the static side
+        Vector3 point;
+        Vector3 normal;    // toward the dynamic side
+        Vector3 velocity;  // of the dynamic side before the response
+        float depth;
+    };
+
+    static uint64_t PairKey(uint32_t a, uint32_t b);
+    int32_t FindBody(const GameObject* go) const;
+    void Integrate(BodySlot& slot, float dt);
+    void UpdateShapes();
+    void ResolveCollisions(float dt);
+    void ResolveBody(uint32_t bodySlot, const CollisionCandidate* begin, const CollisionCandidate* end, float dt);
+    void DecideTriggers();
+    void Dispatch();
+    bool PairAlive(const TriggerPair& pair) const;
+    template <typename Send>
+    void Deliver(GameObject& target, const TriggerPair& pair, Send&& send);
+    template <typename Send>
+    void DeliverToSide(const Ref<Collider>& self, const TriggerPair& pair, Send&& send);
+
+    std::vector<ColliderSlot> colliders_;
+    std::vector<BroadPhase::Box> boxes_;
+    BroadPhase broadPhase_;
+    std::vector<BodySlot> bodies_;
+    std::unordered_map<const GameObject*, int32_t> bodyByObject_;
+    uint32_t nextSerial_ = 1;
+
+    std::vector<std::pair<uint32_t, uint32_t>> triggerCandidates_;
+    std::vector<CollisionCandidate> collisionCandidates_;
+    std::unordered_map<uint64_t, TriggerPair> triggers_;
+    std::unordered_map<uint64_t, TriggerPair> nextTriggers_;
+    std::unordered_set<uint64_t> contacts_;
+    std::unordered_set<uint64_t> nextContacts_;
+    std::vector<TriggerEvent> triggerEvents_;
+    std::vector<CollisionEvent> collisionEvents_;
+    std::vector<Ref<Component>> receiverScratch_;
+    StepStats stats_;
+};
+
+}  // namespace platform
