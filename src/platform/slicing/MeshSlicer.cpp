@@ -1,0 +1,1197 @@
+#include "platform/slicing/MeshSlicer.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace platform {
+namespace {
+
+constexpr uint32_t kInvalid = 0xFFFFFFFFu;
+// Each input vertex gets one code word: its side in the top two bits, below them its index in
+// that side's output (or, for a vertex on the plane, its slot in the on-plane table).
+constexpr uint32_t kSideShift = 30;
+constexpr uint32_t kIndexMask = (1u << kSideShift) - 1u;
+constexpr uint32_t kOn = 0, kNeg = 1, kPos = 2;
+
+size_t NextPow2(size_t v) {
+    size_t p = 1;
+    while (p < v) p <<= 1;
+    return p;
+}
+
+uint32_t Mix(uint64_t k) {
+    k ^= k >> 33;
+    k *= 0xff51afd7ed558ccdULL;
+    k ^= k >> 33;
+    k *= 0xc4ceb9fe1a85ec53ULL;
+    k ^= k >> 33;
+    return static_cast<uint32_t>(k);
+}
+
+// Merges points closer than eps into one id (ids are consecutive from 0). Space is cut into
+// cubic cells much larger than eps, hashed into an open-addressed table; a query visits the
+// cells its eps-box touches, which is usually just one. Slots carry a generation stamp, so
+// starting a new set costs nothing however large the table grew on an earlier call.
+class PointWelder {
+public:
+    void Reset(float eps, float cellSize, size_t expected) {
+        eps2_ = eps * eps;
+        invCell_ = cellSize > 0.0f && cellSize < FLT_MAX ? 1.0f / cellSize : 1.0f;
+        reach_ = eps * invCell_;
+        points_.clear();
+        next_.clear();
+        cells_ = 0;
+        Use(NextPow2(std::max<size_t>(64, expected * 2)));
+    }
+
+    uint32_t Weld(const Vector3& p) {
+        const float q[3] = {Clamp(p.x * invCell_), Clamp(p.y * invCell_), Clamp(p.z * invCell_)};
+        int32_t lo[3], hi[3];
+        for (int a = 0; a < 3; ++a) {
+            lo[a] = static_cast<int32_t>(std::floor(q[a] - reach_));
+            hi[a] = static_cast<int32_t>(std::floor(q[a] + reach_));
+        }
+        for (int32_t x = lo[0]; x <= hi[0]; ++x)
+            for (int32_t y = lo[1]; y <= hi[1]; ++y)
+                for (int32_t z = lo[2]; z <= hi[2]; ++z) {
+                    const uint32_t s = Find(x, y, z);
+                    if (s == kInvalid) continue;
+                    for (uint32_t id = slots_[s].head; id != kInvalid; id = next_[id])
+                        if ((points_[id] - p).SqrMagnitude() <= eps2_) return id;
+                }
+        const uint32_t id = static_cast<uint32_t>(points_.size());
+        points_.push_back(p);
+        next_.push_back(kInvalid);
+        if ((cells_ + 1) * 2 > mask_ + 1)
+            Rebuild((mask_ + 1) * 2);
+        else
+            Link(id);
+        return id;
+    }
+
+    size_t Count() const { return points_.size(); }
+    const Vector3& Point(uint32_t id) const { return points_[id]; }
+
+private:
+    struct Slot {
+        int32_t x, y, z;
+        uint32_t gen;
+        uint32_t head;
+    };
+
+    // Keeps cell coordinates inside int32 (NaN lands at the low end).
+    static float Clamp(float v) { return v > -1e9f ? (v < 1e9f ? v : 1e9f) : -1e9f; }
+    static uint32_t Hash(int32_t x, int32_t y, int32_t z) {
+        return Mix(static_cast<uint64_t>(static_cast<uint32_t>(x)) * 0x9E3779B97F4A7C15ULL ^
+                   static_cast<uint64_t>(static_cast<uint32_t>(y)) * 0xC2B2AE3D27D4EB4FULL ^
+                   static_cast<uint64_t>(static_cast<uint32_t>(z)));
+    }
+
+    uint32_t Find(int32_t x, int32_t y, int32_t z) const {
+        for (uint32_t h = Hash(x, y, z) & mask_;; h = (h + 1) & mask_) {
+            const Slot& s = slots_[h];
+            if (s.gen != gen_) return kInvalid;
+            if (s.x == x && s.y == y && s.z == z) return h;
+        }
+    }
+
+    void Link(uint32_t id) {
+        const Vector3& p = points_[id];
+        const int32_t x = static_cast<int32_t>(std::floor(Clamp(p.x * invCell_)));
+        const int32_t y = static_cast<int32_t>(std::floor(Clamp(p.y * invCell_)));
+        const int32_t z = static_cast<int32_t>(std::floor(Clamp(p.z * invCell_)));
+        uint32_t h = Hash(x, y, z) & mask_;
+        for (; slots_[h].gen == gen_; h = (h + 1) & mask_) {
+            Slot& s = slots_[h];
+            if (s.x == x && s.y == y && s.z == z) {
+                next_[id] = s.head;
+                s.head = id;
+                return;
+            }
+        }
+        slots_[h] = {x, y, z, gen_, id};
+        next_[id] = kInvalid;
+        ++cells_;
+    }
+
+    void Rebuild(size_t size) {
+        Use(size);
+        cells_ = 0;
+        for (uint32_t id = 0; id < points_.size(); ++id) Link(id);
+    }
+
+    void Use(size_t size) {
+        if (slots_.size() < size) slots_.resize(size, Slot{0, 0, 0, 0, kInvalid});
+        mask_ = static_cast<uint32_t>(size - 1);
+        if (++gen_ == 0) {
+            for (Slot& s : slots_) s.gen = 0;
+            gen_ = 1;
+        }
+    }
+
+    std::vector<Slot> slots_;
+    std::vector<Vector3> points_;
+    std::vector<uint32_t> next_;
+    uint32_t mask_ = 0;
+    uint32_t gen_ = 0;
+    size_t cells_ = 0;
+    float eps2_ = 0.0f;
+    float invCell_ = 1.0f;
+    float reach_ = 0.0f;
+};
+
+// Open-addressed map from an edge (two vertex indices packed in 64 bits) to a value, with the
+// same generation-stamp reuse as the welder.
+class EdgeTable {
+public:
+    void Reset(size_t expected) {
+        count_ = 0;
+        Use(NextPow2(std::max<size_t>(64, expected * 2)));
+    }
+
+    // The value stored for key; when the key is new it is added, `added` is set and the value
+    // reads kInvalid for the caller to fill. The reference lasts until the next call.
+    uint32_t& FindOrAdd(uint64_t key, bool& added) {
+        if ((count_ + 1) * 2 > mask_ + 1) Grow();
+        uint32_t h = Mix(key) & mask_;
+        for (; slots_[h].gen == gen_; h = (h + 1) & mask_)
+            if (slots_[h].key == key) {
+                added = false;
+                return slots_[h].value;
+            }
+        slots_[h] = {key, gen_, kInvalid};
+        ++count_;
+        added = true;
+        return slots_[h].value;
+    }
+
+private:
+    struct Slot {
+        uint64_t key;
+        uint32_t gen;
+        uint32_t value;
+    };
+
+    void Grow() {
+        moved_.clear();
+        for (uint32_t h = 0; h <= mask_; ++h)
+            if (slots_[h].gen == gen_) moved_.push_back(slots_[h]);
+        Use((static_cast<size_t>(mask_) + 1) * 2);
+        for (const Slot& m : moved_) {
+            uint32_t h = Mix(m.key) & mask_;
+            while (slots_[h].gen == gen_) h = (h + 1) & mask_;
+            slots_[h] = {m.key, gen_, m.value};
+        }
+    }
+
+    void Use(size_t size) {
+        if (slots_.size() < size) slots_.resize(size, Slot{0, 0, kInvalid});
+        mask_ = static_cast<uint32_t>(size - 1);
+        if (++gen_ == 0) {
+            for (Slot& s : slots_) s.gen = 0;
+            gen_ = 1;
+        }
+    }
+
+    std::vector<Slot> slots_;
+    std::vector<Slot> moved_;
+    uint32_t mask_ = 0;
+    uint32_t gen_ = 0;
+    size_t count_ = 0;
+};
+
+// The output indices of a vertex lying on the plane, made when a piece first uses it, and its
+// welded cap point.
+struct OnPlaneVertex {
+    uint32_t neg, pos, cap;
+};
+
+// A vertex made where a straddling edge crosses the plane: its index in both pieces and its
+// welded cap point.
+struct SplitVertex {
+    uint32_t neg, pos, cap;
+};
+
+// A directed edge of the cap outline, wound as the negative piece's cap walks it.
+struct CapSegment {
+    uint32_t a, b;
+};
+
+// An edge that lies in the plane, seen from one triangle: +1 when it runs lo -> hi in the
+// negative cap's direction, -1 when it runs hi -> lo.
+struct PlaneEdge {
+    uint32_t lo, hi;
+    int32_t weight;
+};
+
+struct IndexRange {
+    uint32_t start, count, group;
+};
+
+struct Loop {
+    uint32_t start, count;
+    double area;
+    int32_t parent;  // outer ring a hole belongs to, -1 for none
+    bool reversed;   // triangulated in reverse order (and its triangles flipped back)
+    bool outer;
+    bool skip;
+};
+
+struct EarNode {
+    double x, y;
+    uint32_t point;
+    uint32_t prev, next;
+    bool removed;
+};
+
+// Per-thread working memory, kept between cuts.
+struct Scratch {
+    std::vector<IndexRange> ranges;
+    std::vector<uint32_t> code;
+    std::vector<OnPlaneVertex> onPlane;
+    std::vector<uint32_t> tris[2][2];  // [side][group]: output indices before copying out
+    std::vector<MeshVertex> extras[2];  // vertices a piece adds after its share of the input
+    std::vector<SplitVertex> splits;
+    EdgeTable edges;
+    PointWelder welder;
+    std::vector<CapSegment> segments;
+    std::vector<PlaneEdge> planeEdges;
+    std::vector<uint32_t> outStart, outCursor, outTarget;
+    std::vector<int32_t> onPath;
+    std::vector<uint32_t> path, loopPoints;
+    std::vector<Loop> loops;
+    std::vector<double> px, py;
+    std::vector<EarNode> nodes;
+    std::vector<uint32_t> blockers;
+    std::vector<std::pair<double, uint32_t>> holes;
+    std::vector<uint32_t> capTris, capVertex, capPoints;
+};
+
+Scratch& LocalScratch() {
+    thread_local Scratch scratch;
+    return scratch;
+}
+
+double Cross(const EarNode& o, const EarNode& a, const EarNode& b) {
+    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+}
+
+bool SamePlace(const EarNode& a, const EarNode& b) { return a.x == b.x && a.y == b.y; }
+
+// A corner that turns left by more than rounding noise. Outlines are full of points that lie
+// on one straight line in exact arithmetic (a cut crossing a quad's diagonal); treating those
+// as flat keeps them from becoming the tips of zero-area ears.
+bool Convex(const EarNode& a, const EarNode& b, const EarNode& c) {
+    const double cross = Cross(a, b, c);
+    if (cross <= 0) return false;
+    const double ab = (b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y);
+    const double bc = (c.x - b.x) * (c.x - b.x) + (c.y - b.y) * (c.y - b.y);
+    return cross * cross > 1e-10 * ab * bc;
+}
+
+// p inside or on the counter-clockwise triangle (a, b, c).
+bool InTriangle(const EarNode& a, const EarNode& b, const EarNode& c, const EarNode& p) {
+    return Cross(a, b, p) >= 0 && Cross(b, c, p) >= 0 && Cross(c, a, p) >= 0;
+}
+
+// p inside or on the triangle (a, b, c) of either winding.
+bool InTriangleAnyWinding(const EarNode& a, const EarNode& b, const EarNode& c, const EarNode& p) {
+    const double d1 = Cross(a, b, p), d2 = Cross(b, c, p), d3 = Cross(c, a, p);
+    const bool hasNeg = d1 < 0 || d2 < 0 || d3 < 0, hasPos = d1 > 0 || d2 > 0 || d3 > 0;
+    return !(hasNeg && hasPos);
+}
+
+// Triangulates the cross-section outline: rings of points given in the negative cap's winding
+// (outer rings counter-clockwise in the plane's (u, v) coordinates, holes clockwise).
+class CapBuilder {
+public:
+    CapBuilder(Scratch& s, const PointWelder& welder, const Vector3& normal, float eps)
+        : s_(s), welder_(welder), normal_(normal), eps_(eps) {}
+
+    void Build() {
+        s_.capTris.clear();
+        s_.capPoints.clear();
+        if (s_.segments.empty()) return;
+        ChainLoops();
+        if (s_.loops.empty()) return;
+        Project();
+        Classify();
+        for (uint32_t i = 0; i < s_.loops.size(); ++i)
+            if (s_.loops[i].outer && !s_.loops[i].skip) Triangulate(i);
+        NumberCapVertices();
+    }
+
+private:
+    void ChainLoops() {
+        const uint32_t count = static_cast<uint32_t>(welder_.Count());
+        s_.outStart.assign(count + 1, 0);
+        for (const CapSegment& sg : s_.segments) ++s_.outStart[sg.a + 1];
+        for (uint32_t p = 0; p < count; ++p) s_.outStart[p + 1] += s_.outStart[p];
+        s_.outCursor.assign(s_.outStart.begin(), s_.outStart.end() - 1);
+        s_.outTarget.resize(s_.segments.size());
+        for (const CapSegment& sg : s_.segments) s_.outTarget[s_.outCursor[sg.a]++] = sg.b;
+        std::copy(s_.outStart.begin(), s_.outStart.end() - 1, s_.outCursor.begin());
+        s_.onPath.assign(count, -1);
+        s_.loops.clear();
+        s_.loopPoints.clear();
+        for (uint32_t p = 0; p < count; ++p)
+            while (s_.outCursor[p] < s_.outStart[p + 1]) Walk(p);
+    }
+
+    // Follows unused segments from `start`. Coming back to a point already on the path closes
+    // a loop (so outlines touching at a point give separate simple loops); running out of
+    // segments means an open chain, which gets no cap.
+    void Walk(uint32_t start) {
+        std::vector<uint32_t>& path = s_.path;
+        path.clear();
+        path.push_back(start);
+        s_.onPath[start] = 0;
+        uint32_t cur = start;
+        for (;;) {
+            if (s_.outCursor[cur] == s_.outStart[cur + 1]) {
+                for (uint32_t q : path) s_.onPath[q] = -1;
+                path.clear();
+                return;
+            }
+            const uint32_t next = s_.outTarget[s_.outCursor[cur]++];
+            const int32_t k = s_.onPath[next];
+            if (k < 0) {
+                s_.onPath[next] = static_cast<int32_t>(path.size());
+                path.push_back(next);
+                cur = next;
+                continue;
+            }
+            const size_t first = static_cast<size_t>(k);
+            if (path.size() - first >= 3) {
+                s_.loops.push_back({static_cast<uint32_t>(s_.loopPoints.size()),
+                                    static_cast<uint32_t>(path.size() - first), 0.0, -1, false, false, false});
+                s_.loopPoints.insert(s_.loopPoints.end(), path.begin() + static_cast<std::ptrdiff_t>(first),
+                                     path.end());
+            }
+            for (size_t j = first + 1; j < path.size(); ++j) s_.onPath[path[j]] = -1;
+            path.resize(first + 1);
+            cur = next;
+            if (first == 0 && s_.outCursor[cur] == s_.outStart[cur + 1]) {
+                s_.onPath[cur] = -1;
+                path.clear();
+                return;
+            }
+        }
+    }
+
+    // Plane coordinates (u, v) with Cross(u, v) = normal, so the negative cap's outer rings run
+    // counter-clockwise; doubles keep the triangulation's predicates steady.
+    void Project() {
+        const Vector3 n = normal_;
+        const float ax = std::fabs(n.x), ay = std::fabs(n.y), az = std::fabs(n.z);
+        const Vector3 axis = (ax <= ay && ax <= az) ? Vector3{1, 0, 0} : (ay <= az ? Vector3{0, 1, 0} : Vector3{0, 0, 1});
+        const Vector3 u = Vector3::Cross(axis, n).Normalized();
+        const Vector3 v = Vector3::Cross(n, u);
+        const Vector3 origin = welder_.Point(s_.loopPoints[0]);
+        s_.px.resize(welder_.Count());
+        s_.py.resize(welder_.Count());
+        for (uint32_t id : s_.loopPoints) {
+            const Vector3& p = welder_.Point(id);
+            const double dx = static_cast<double>(p.x) - origin.x, dy = static_cast<double>(p.y) - origin.y,
+                         dz = static_cast<double>(p.z) - origin.z;
+            s_.px[id] = dx * u.x + dy * u.y + dz * u.z;
+            s_.py[id] = dx * v.x + dy * v.y + dz * v.z;
+        }
+        for (Loop& loop : s_.loops) {
+            double a = 0.0;
+            const uint32_t* pts = &s_.loopPoints[loop.start];
+            for (uint32_t i = 0, j = loop.count - 1; i < loop.count; j = i++)
+                a += s_.px[pts[j]] * s_.py[pts[i]] - s_.px[pts[i]] * s_.py[pts[j]];
+            loop.area = 0.5 * a;
+        }
+    }
+
+    bool Contains(const Loop& loop, double x, double y) const {
+        bool inside = false;
+        const uint32_t* pts = &s_.loopPoints[loop.start];
+        for (uint32_t i = 0, j = loop.count - 1; i < loop.count; j = i++) {
+            const double xi = s_.px[pts[i]], yi = s_.py[pts[i]], xj = s_.px[pts[j]], yj = s_.py[pts[j]];
+            if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) inside = !inside;
+        }
+        return inside;
+    }
+
+    // Outer rings wind counter-clockwise, holes clockwise; each hole belongs to the smallest
+    // outer ring around it. A section whose total area is negative comes from a mesh turned
+    // inside out: everything is read reversed. A hole inside no ring is capped on its own.
+    void Classify() {
+        const double minArea = static_cast<double>(eps_) * eps_;
+        double total = 0.0;
+        for (Loop& loop : s_.loops) {
+            loop.skip = std::fabs(loop.area) <= minArea;
+            if (!loop.skip) total += loop.area;
+        }
+        const bool flip = total < 0.0;
+        for (Loop& loop : s_.loops) {
+            if (flip) {
+                loop.area = -loop.area;
+                loop.reversed = true;
+            }
+            loop.outer = loop.area > 0.0;
+        }
+        const uint32_t count = static_cast<uint32_t>(s_.loops.size());
+        for (uint32_t h = 0; h < count; ++h) {
+            Loop& hole = s_.loops[h];
+            if (hole.skip || hole.outer) continue;
+            const uint32_t probe = s_.loopPoints[hole.start];
+            double best = 0.0;
+            for (uint32_t o = 0; o < count; ++o) {
+                const Loop& ring = s_.loops[o];
+                if (ring.skip || !ring.outer || ring.area <= -hole.area) continue;
+                if (hole.parent >= 0 && ring.area >= best) continue;
+                if (Contains(ring, s_.px[probe], s_.py[probe])) {
+                    hole.parent = static_cast<int32_t>(o);
+                    best = ring.area;
+                }
+            }
+        }
+        for (Loop& loop : s_.loops)
+            if (!loop.skip && !loop.outer && loop.parent < 0) {
+                loop.outer = true;
+                loop.reversed = !loop.reversed;
+                loop.area = -loop.area;
+            }
+    }
+
+    // Links the loop's points into a ring of ear nodes; returns the first node and, through
+    // rightmost, the node with the largest u.
+    uint32_t BuildRing(const Loop& loop, uint32_t& rightmost) {
+        const uint32_t first = static_cast<uint32_t>(s_.nodes.size());
+        const uint32_t* pts = &s_.loopPoints[loop.start];
+        rightmost = first;
+        for (uint32_t i = 0; i < loop.count; ++i) {
+            const uint32_t id = pts[loop.reversed ? loop.count - 1 - i : i];
+            const uint32_t self = first + i;
+            s_.nodes.push_back({s_.px[id], s_.py[id], id, i == 0 ? first + loop.count - 1 : self - 1,
+                                i + 1 == loop.count ? first : self + 1, false});
+            if (s_.nodes[self].x > s_.nodes[rightmost].x) rightmost = self;
+        }
+        return first;
+    }
+
+    void Triangulate(uint32_t outerIndex) {
+        s_.nodes.clear();
+        const Loop& outer = s_.loops[outerIndex];
+        uint32_t rightmost = 0;
+        const uint32_t start = BuildRing(outer, rightmost);
+        s_.holes.clear();
+        for (const Loop& loop : s_.loops)
+            if (!loop.skip && !loop.outer && loop.parent == static_cast<int32_t>(outerIndex)) {
+                BuildRing(loop, rightmost);
+                s_.holes.push_back({s_.nodes[rightmost].x, rightmost});
+            }
+        // Bridging holes from right to left keeps every bridge's ray from crossing a hole that
+        // is not yet part of the ring.
+        std::sort(s_.holes.begin(), s_.holes.end(),
+                  [](const auto& a, const auto& b) { return a.first > b.first; });
+        for (const auto& hole : s_.holes) {
+            const uint32_t bridge = FindBridge(hole.second, start);
+            if (bridge != kInvalid) Join(bridge, hole.second);
+        }
+        EarClip(start, outer.reversed);
+    }
+
+    // Whether the diagonal from node a towards point b starts inside the polygon at a.
+    bool LocallyInside(uint32_t ia, const EarNode& b) const {
+        const EarNode& a = s_.nodes[ia];
+        const EarNode& prev = s_.nodes[a.prev];
+        const EarNode& next = s_.nodes[a.next];
+        if (Cross(prev, a, next) >= 0) return Cross(a, next, b) >= 0 && Cross(a, prev, b) <= 0;
+        return Cross(a, next, b) >= 0 || Cross(a, prev, b) <= 0;
+    }
+
+    // A ring node visible from the hole's rightmost node m: cast a ray towards +u, take the
+    // nearest ring edge it hits (an upward edge, since the ring's inside is on its left), and
+    // its right endpoint unless a ring vertex inside the triangle (m, hit, endpoint) is closer
+    // in angle to the ray.
+    uint32_t FindBridge(uint32_t m, uint32_t start) const {
+        const EarNode& hm = s_.nodes[m];
+        const double hx = hm.x, hy = hm.y;
+        double hitX = std::numeric_limits<double>::infinity();
+        uint32_t candidate = kInvalid;
+        uint32_t p = start;
+        do {
+            const EarNode& a = s_.nodes[p];
+            const EarNode& b = s_.nodes[a.next];
+            if (a.y <= hy && hy <= b.y && a.y < b.y) {
+                const double x = a.x + (hy - a.y) * (b.x - a.x) / (b.y - a.y);
+                if (x >= hx && x < hitX) {
+                    hitX = x;
+                    if (hy == a.y)
+                        candidate = p;
+                    else if (hy == b.y)
+                        candidate = a.next;
+                    else
+                        candidate = a.x > b.x ? p : a.next;
+                }
+            }
+            p = a.next;
+        } while (p != start);
+        if (candidate == kInvalid) return Nearest(hm, start);
+        if (hitX == hx) return candidate;
+        const EarNode hit{hitX, hy, 0, 0, 0, false};
+        const EarNode c = s_.nodes[candidate];
+        uint32_t best = candidate;
+        double bestTan = std::numeric_limits<double>::infinity();
+        p = start;
+        do {
+            const EarNode& r = s_.nodes[p];
+            if (p != candidate && r.x > hx && !SamePlace(r, c) && InTriangleAnyWinding(hm, hit, c, r) &&
+                LocallyInside(p, hm)) {
+                const double tan = std::fabs(r.y - hy) / (r.x - hx);
+                if (tan < bestTan || (tan == bestTan && r.x < s_.nodes[best].x)) {
+                    best = p;
+                    bestTan = tan;
+                }
+            }
+            p = r.next;
+        } while (p != start);
+        // Several nodes may share the chosen point (earlier bridges duplicate their ends): use
+        // the one whose corner the bridge actually enters.
+        if (!LocallyInside(best, hm)) {
+            const EarNode at = s_.nodes[best];
+            p = start;
+            do {
+                if (SamePlace(s_.nodes[p], at) && LocallyInside(p, hm)) return p;
+                p = s_.nodes[p].next;
+            } while (p != start);
+        }
+        return best;
+    }
+
+    uint32_t Nearest(const EarNode& m, uint32_t start) const {
+        uint32_t best = start;
+        double bestD = std::numeric_limits<double>::infinity();
+        uint32_t p = start;
+        do {
+            const EarNode& r = s_.nodes[p];
+            const double d = (r.x - m.x) * (r.x - m.x) + (r.y - m.y) * (r.y - m.y);
+            if (d < bestD) {
+                bestD = d;
+                best = p;
+            }
+            p = r.next;
+        } while (p != start);
+        return best;
+    }
+
+    // Cuts the ring open at node a and the hole open at node b and joins them with a
+    // two-way bridge: ... a -> b -> (hole) -> b' -> a' -> ...
+    void Join(uint32_t a, uint32_t b) {
+        const uint32_t a2 = static_cast<uint32_t>(s_.nodes.size());
+        const uint32_t b2 = a2 + 1;
+        EarNode na = s_.nodes[a], nb = s_.nodes[b];
+        const uint32_t an = na.next, bp = nb.prev;
+        s_.nodes.push_back({na.x, na.y, na.point, b2, an, false});
+        s_.nodes.push_back({nb.x, nb.y, nb.point, bp, a2, false});
+        s_.nodes[a].next = b;
+        s_.nodes[b].prev = a;
+        s_.nodes[an].prev = a2;
+        s_.nodes[bp].next = b2;
+    }
+
+    // Ear test against the nodes that were not convex when clipping began: only such a node
+    // can lie inside an ear, and clipping only ever narrows a corner, so a node never turns
+    // back once convex and the list shrinks as clipping goes on (a convex section clips in
+    // linear time).
+    bool IsEar(uint32_t ib, uint32_t remaining) {
+        const EarNode& b = s_.nodes[ib];
+        const EarNode& a = s_.nodes[b.prev];
+        const EarNode& c = s_.nodes[b.next];
+        if (!Convex(a, b, c)) return false;
+        if (remaining == 4) {
+            // The other diagonal, if this one would leave a flat last triangle.
+            const EarNode& d = s_.nodes[c.next];
+            if (!Convex(a, c, d) || !Convex(c, d, a) || !Convex(d, a, c)) return false;
+        }
+        std::vector<uint32_t>& blockers = s_.blockers;
+        for (size_t k = 0; k < blockers.size();) {
+            const uint32_t ip = blockers[k];
+            const EarNode& p = s_.nodes[ip];
+            if (p.removed || Convex(s_.nodes[p.prev], p, s_.nodes[p.next])) {
+                blockers[k] = blockers.back();
+                blockers.pop_back();
+                continue;
+            }
+            ++k;
+            if (ip == b.prev || ip == ib || ip == b.next) continue;
+            if (SamePlace(p, a) || SamePlace(p, b) || SamePlace(p, c)) continue;
+            if (InTriangle(a, b, c, p)) return false;
+        }
+        return true;
+    }
+
+    void EmitTriangle(uint32_t ia, uint32_t ib, uint32_t ic, bool flip) {
+        const uint32_t a = s_.nodes[ia].point, b = s_.nodes[ib].point, c = s_.nodes[ic].point;
+        if (a == b || b == c || c == a) return;
+        s_.capTris.push_back(a);
+        s_.capTris.push_back(flip ? c : b);
+        s_.capTris.push_back(flip ? b : c);
+    }
+
+    void Unlink(uint32_t i) {
+        EarNode& n = s_.nodes[i];
+        s_.nodes[n.prev].next = n.next;
+        s_.nodes[n.next].prev = n.prev;
+        n.removed = true;
+    }
+
+    void EarClip(uint32_t start, bool flip) {
+        s_.blockers.clear();
+        uint32_t remaining = 0;
+        uint32_t p = start;
+        do {
+            const EarNode& n = s_.nodes[p];
+            if (!Convex(s_.nodes[n.prev], n, s_.nodes[n.next])) s_.blockers.push_back(p);
+            ++remaining;
+            p = n.next;
+        } while (p != start);
+        uint32_t cur = start, stop = start;
+        while (remaining > 3) {
+            const uint32_t next = s_.nodes[cur].next;
+            if (IsEar(cur, remaining)) {
+                EmitTriangle(s_.nodes[cur].prev, cur, next, flip);
+                Unlink(cur);
+                --remaining;
+                cur = stop = next;
+                continue;
+            }
+            cur = next;
+            if (cur != stop) continue;
+            // No clean ear in a whole turn (a degenerate or self-touching outline): clip the
+            // first convex corner, or any corner, so the cap still closes the piece.
+            uint32_t pick = cur;
+            uint32_t q = cur;
+            do {
+                const EarNode& n = s_.nodes[q];
+                if (Cross(s_.nodes[n.prev], n, s_.nodes[n.next]) > 0) {
+                    pick = q;
+                    break;
+                }
+                q = n.next;
+            } while (q != cur);
+            const uint32_t after = s_.nodes[pick].next;
+            EmitTriangle(s_.nodes[pick].prev, pick, after, flip);
+            Unlink(pick);
+            --remaining;
+            cur = stop = after;
+        }
+        if (remaining == 3) EmitTriangle(s_.nodes[cur].prev, cur, s_.nodes[cur].next, flip);
+    }
+
+    // Gives each cap point used by a triangle its vertex number and rewrites the triangles to
+    // those numbers.
+    void NumberCapVertices() {
+        if (s_.capTris.empty()) return;
+        s_.capVertex.assign(welder_.Count(), kInvalid);
+        for (uint32_t& id : s_.capTris) {
+            uint32_t& v = s_.capVertex[id];
+            if (v == kInvalid) {
+                v = static_cast<uint32_t>(s_.capPoints.size());
+                s_.capPoints.push_back(id);
+            }
+            id = v;
+        }
+    }
+
+    Scratch& s_;
+    const PointWelder& welder_;
+    Vector3 normal_;
+    float eps_;
+};
+
+// One cut of one mesh: classification, triangle splitting, cap, output.
+class Cutter {
+public:
+    Cutter(Scratch& s, const Mesh& mesh, const Vector3& normal, float distance, float eps)
+        : s_(s), verts_(mesh.vertices.data()), vertexCount_(mesh.vertices.size()),
+          indices_(mesh.indices.data()), n_(normal), dist_(distance), eps_(eps) {}
+
+    SliceResult Run() {
+        if (!Classify()) return {};
+        const size_t triangles = SlowTriangleGuess();
+        s_.edges.Reset(triangles);
+        s_.welder.Reset(eps_, 16.0f * eps_, triangles);
+        s_.splits.clear();
+        s_.segments.clear();
+        s_.planeEdges.clear();
+        s_.extras[0].clear();
+        s_.extras[1].clear();
+        for (int side = 0; side < 2; ++side)
+            for (int g = 0; g < 2; ++g) used_[side][g] = 0;
+        for (const IndexRange& r : s_.ranges) CutRange(r);
+        ResolvePlaneEdges();
+        CapBuilder(s_, s_.welder, n_, eps_).Build();
+        return Output();
+    }
+
+private:
+    float SignedDistance(const Vector3& p) const { return n_.x * p.x + n_.y * p.y + n_.z * p.z - dist_; }
+
+    size_t SlowTriangleGuess() const {
+        size_t total = 0;
+        for (const IndexRange& r : s_.ranges) total += r.count / 3;
+        return 16 + 4 * static_cast<size_t>(std::sqrt(static_cast<double>(total)));
+    }
+
+    // Gives every vertex its side and, for vertices off the plane, its index in that piece.
+    bool Classify() {
+        if (s_.code.size() < vertexCount_) s_.code.resize(vertexCount_);
+        s_.onPlane.clear();
+        uint32_t* code = s_.code.data();
+        uint32_t negCount = 0, posCount = 0;
+        bool finite = true;
+        const float eps = eps_;
+        for (size_t i = 0; i < vertexCount_; ++i) {
+            const float d = SignedDistance(verts_[i].position);
+            finite &= std::fabs(d) <= FLT_MAX;
+            const uint32_t neg = d < -eps, pos = d > eps;
+            if (neg | pos) {
+                code[i] = ((neg | (pos << 1)) << kSideShift) | (neg ? negCount : posCount);
+                negCount += neg;
+                posCount += pos;
+            } else {
+                code[i] = static_cast<uint32_t>(s_.onPlane.size());
+                s_.onPlane.push_back({kInvalid, kInvalid, kInvalid});
+            }
+        }
+        strict_[0] = negCount;
+        strict_[1] = posCount;
+        return finite;
+    }
+
+    void CutRange(const IndexRange& r) {
+        const uint32_t g = r.group;
+        for (int side = 0; side < 2; ++side) {
+            std::vector<uint32_t>& buf = s_.tris[side][g];
+            // Each input triangle gives a piece at most two triangles.
+            if (buf.size() < used_[side][g] + 2 * static_cast<size_t>(r.count)) buf.resize(used_[side][g] + 2 * r.count);
+        }
+        const uint32_t* code = s_.code.data();
+        uint32_t* wn = s_.tris[0][g].data() + used_[0][g];
+        uint32_t* wp = s_.tris[1][g].data() + used_[1][g];
+        const uint32_t* ip = indices_ + r.start;
+        const uint32_t* end = ip + r.count;
+        for (; ip != end; ip += 3) {
+            const uint32_t c0 = code[ip[0]], c1 = code[ip[1]], c2 = code[ip[2]];
+            const uint32_t all = (c0 & c1 & c2) >> kSideShift;
+            if (all == kNeg) {
+                wn[0] = c0 & kIndexMask;
+                wn[1] = c1 & kIndexMask;
+                wn[2] = c2 & kIndexMask;
+                wn += 3;
+            } else if (all == kPos) {
+                wp[0] = c0 & kIndexMask;
+                wp[1] = c1 & kIndexMask;
+                wp[2] = c2 & kIndexMask;
+                wp += 3;
+            } else {
+                CutTriangle(ip, wn, wp);
+            }
+        }
+        used_[0][g] = static_cast<size_t>(wn - s_.tris[0][g].data());
+        used_[1][g] = static_cast<size_t>(wp - s_.tris[1][g].data());
+    }
+
+    uint32_t Side(uint32_t v) const { return s_.code[v] >> kSideShift; }
+
+    uint32_t NegIndex(uint32_t v) {
+        const uint32_t c = s_.code[v];
+        if ((c >> kSideShift) == kNeg) return c & kIndexMask;
+        OnPlaneVertex& o = s_.onPlane[c];
+        if (o.neg == kInvalid) {
+            o.neg = strict_[0] + static_cast<uint32_t>(s_.extras[0].size());
+            s_.extras[0].push_back(verts_[v]);
+        }
+        return o.neg;
+    }
+
+    uint32_t PosIndex(uint32_t v) {
+        const uint32_t c = s_.code[v];
+        if ((c >> kSideShift) == kPos) return c & kIndexMask;
+        OnPlaneVertex& o = s_.onPlane[c];
+        if (o.pos == kInvalid) {
+            o.pos = strict_[1] + static_cast<uint32_t>(s_.extras[1].size());
+            s_.extras[1].push_back(verts_[v]);
+        }
+        return o.pos;
+    }
+
+    uint32_t CapPoint(uint32_t onPlaneVertex) {
+        OnPlaneVertex& o = s_.onPlane[s_.code[onPlaneVertex]];
+        if (o.cap == kInvalid) o.cap = s_.welder.Weld(verts_[onPlaneVertex].position);
+        return o.cap;
+    }
+
+    // The vertex where the edge between a negative and a positive vertex meets the plane. It is
+    // always computed from the negative end, so every triangle sharing the edge's positions
+    // (across a UV seam too) gets bit-identical points.
+    SplitVertex Split(uint32_t vNeg, uint32_t vPos) {
+        const uint64_t key = vNeg < vPos ? (static_cast<uint64_t>(vNeg) << 32 | vPos)
+                                         : (static_cast<uint64_t>(vPos) << 32 | vNeg);
+        bool added = false;
+        uint32_t& slot = s_.edges.FindOrAdd(key, added);
+        if (!added) return s_.splits[slot];
+        const MeshVertex& a = verts_[vNeg];
+        const MeshVertex& b = verts_[vPos];
+        const float da = SignedDistance(a.position), db = SignedDistance(b.position);
+        const float t = da / (da - db);
+        MeshVertex m;
+        m.position = a.position + (b.position - a.position) * t;
+        m.normal = Vector3::Normalize(a.normal + (b.normal - a.normal) * t);
+        m.uv = a.uv + (b.uv - a.uv) * t;
+        const SplitVertex sv{strict_[0] + static_cast<uint32_t>(s_.extras[0].size()),
+                             strict_[1] + static_cast<uint32_t>(s_.extras[1].size()), s_.welder.Weld(m.position)};
+        s_.extras[0].push_back(m);
+        s_.extras[1].push_back(m);
+        slot = static_cast<uint32_t>(s_.splits.size());
+        s_.splits.push_back(sv);
+        return sv;
+    }
+
+    void AddSegment(uint32_t a, uint32_t b) {
+        if (a != b) s_.segments.push_back({a, b});
+    }
+
+    void AddPlaneEdge(uint32_t a, uint32_t b) {
+        if (a == b) return;
+        if (a < b)
+            s_.planeEdges.push_back({a, b, 1});
+        else
+            s_.planeEdges.push_back({b, a, -1});
+    }
+
+    // A triangle with vertices on the plane or on both sides. Cap segments are recorded in the
+    // direction the negative piece's cap walks them: the reverse of the negative skin's edge.
+    void CutTriangle(const uint32_t* tri, uint32_t*& wn, uint32_t*& wp) {
+        const uint32_t v[3] = {tri[0], tri[1], tri[2]};
+        const uint32_t s[3] = {Side(v[0]), Side(v[1]), Side(v[2])};
+        const int negs = (s[0] == kNeg) + (s[1] == kNeg) + (s[2] == kNeg);
+        const int poss = (s[0] == kPos) + (s[1] == kPos) + (s[2] == kPos);
+        const int ons = 3 - negs - poss;
+        if (negs == 0 || poss == 0) {
+            bool toNeg = poss == 0;
+            if (ons == 3) {
+                // Lying in the plane: it bounds the solid on the side its normal faces away from.
+                const Vector3& a = verts_[v[0]].position;
+                const Vector3 fn = Vector3::Cross(verts_[v[1]].position - a, verts_[v[2]].position - a);
+                toNeg = Vector3::Dot(fn, n_) >= 0.0f;
+            }
+            if (toNeg) {
+                *wn++ = NegIndex(v[0]);
+                *wn++ = NegIndex(v[1]);
+                *wn++ = NegIndex(v[2]);
+            } else {
+                *wp++ = PosIndex(v[0]);
+                *wp++ = PosIndex(v[1]);
+                *wp++ = PosIndex(v[2]);
+            }
+            if (ons < 2) return;
+            for (int k = 0; k < 3; ++k) {
+                const uint32_t a = v[k], b = v[(k + 1) % 3];
+                if (s[k] != kOn || s[(k + 1) % 3] != kOn) continue;
+                if (toNeg)
+                    AddPlaneEdge(CapPoint(b), CapPoint(a));
+                else
+                    AddPlaneEdge(CapPoint(a), CapPoint(b));
+            }
+            return;
+        }
+        if (ons == 1) {
+            const int k = s[0] == kOn ? 0 : (s[1] == kOn ? 1 : 2);
+            const uint32_t o = v[k], a = v[(k + 1) % 3], b = v[(k + 2) % 3];
+            if (Side(a) == kNeg) {
+                const SplitVertex q = Split(a, b);
+                *wn++ = NegIndex(o);
+                *wn++ = NegIndex(a);
+                *wn++ = q.neg;
+                *wp++ = PosIndex(o);
+                *wp++ = q.pos;
+                *wp++ = PosIndex(b);
+                AddSegment(CapPoint(o), q.cap);
+            } else {
+                const SplitVertex q = Split(b, a);
+                *wp++ = PosIndex(o);
+                *wp++ = PosIndex(a);
+                *wp++ = q.pos;
+                *wn++ = NegIndex(o);
+                *wn++ = q.neg;
+                *wn++ = NegIndex(b);
+                AddSegment(q.cap, CapPoint(o));
+            }
+            return;
+        }
+        // One vertex alone on its side: a triangle there, a quad (two triangles) on the other.
+        const int k = s[0] == s[1] ? 2 : (s[0] == s[2] ? 1 : 0);
+        const uint32_t x = v[k], y = v[(k + 1) % 3], z = v[(k + 2) % 3];
+        if (s[k] == kNeg) {
+            const SplitVertex q1 = Split(x, y), q2 = Split(x, z);
+            *wn++ = NegIndex(x);
+            *wn++ = q1.neg;
+            *wn++ = q2.neg;
+            const uint32_t py = PosIndex(y), pz = PosIndex(z);
+            *wp++ = q1.pos;
+            *wp++ = py;
+            *wp++ = pz;
+            *wp++ = q1.pos;
+            *wp++ = pz;
+            *wp++ = q2.pos;
+            AddSegment(q2.cap, q1.cap);
+        } else {
+            const SplitVertex q1 = Split(y, x), q2 = Split(z, x);
+            *wp++ = PosIndex(x);
+            *wp++ = q1.pos;
+            *wp++ = q2.pos;
+            const uint32_t ny = NegIndex(y), nz = NegIndex(z);
+            *wn++ = q1.neg;
+            *wn++ = ny;
+            *wn++ = nz;
+            *wn++ = q1.neg;
+            *wn++ = nz;
+            *wn++ = q2.neg;
+            AddSegment(q1.cap, q2.cap);
+        }
+    }
+
+    // An edge in the plane belongs to the cap outline only where the negative skin on one side
+    // of it meets the positive skin on the other: both report it in the same direction. Two
+    // reports that cancel are a crease inside one piece; a single report is an open border.
+    void ResolvePlaneEdges() {
+        std::vector<PlaneEdge>& edges = s_.planeEdges;
+        if (edges.empty()) return;
+        std::sort(edges.begin(), edges.end(), [](const PlaneEdge& a, const PlaneEdge& b) {
+            return a.lo != b.lo ? a.lo < b.lo : a.hi < b.hi;
+        });
+        for (size_t i = 0; i < edges.size();) {
+            size_t j = i;
+            int32_t sum = 0;
+            while (j < edges.size() && edges[j].lo == edges[i].lo && edges[j].hi == edges[i].hi) sum += edges[j++].weight;
+            for (int32_t c = 0; c < sum / 2; ++c) s_.segments.push_back({edges[i].lo, edges[i].hi});
+            for (int32_t c = 0; c < -sum / 2; ++c) s_.segments.push_back({edges[i].hi, edges[i].lo});
+            i = j;
+        }
+    }
+
+    SliceResult Output() {
+        const size_t capIndices = s_.capTris.size();
+        const uint32_t capVertices = static_cast<uint32_t>(s_.capPoints.size());
+        std::shared_ptr<Mesh> piece[2];
+        for (int side = 0; side < 2; ++side) {
+            if (used_[side][0] + used_[side][1] == 0) continue;
+            piece[side] = std::make_shared<Mesh>();
+            piece[side]->vertices.reserve(strict_[side] + s_.extras[side].size() + capVertices);
+            piece[side]->indices.reserve(used_[side][0] + used_[side][1] + capIndices);
+        }
+        if (!piece[0] && !piece[1]) return {};
+        // The input's vertices off the plane go over in runs, in their original order.
+        const uint32_t* code = s_.code.data();
+        for (size_t i = 0; i < vertexCount_;) {
+            const uint32_t side = code[i] >> kSideShift;
+            size_t j = i + 1;
+            while (j < vertexCount_ && (code[j] >> kSideShift) == side) ++j;
+            if (side != kOn && piece[side - 1])
+                piece[side - 1]->vertices.insert(piece[side - 1]->vertices.end(), verts_ + i, verts_ + j);
+            i = j;
+        }
+        double minU = std::numeric_limits<double>::infinity(), maxU = -minU, minV = minU, maxV = -minU;
+        for (uint32_t id : s_.capPoints) {
+            minU = std::min(minU, s_.px[id]);
+            maxU = std::max(maxU, s_.px[id]);
+            minV = std::min(minV, s_.py[id]);
+            maxV = std::max(maxV, s_.py[id]);
+        }
+        const double spanU = maxU - minU > 0 ? 1.0 / (maxU - minU) : 0.0;
+        const double spanV = maxV - minV > 0 ? 1.0 / (maxV - minV) : 0.0;
+        SliceResult result;
+        for (int side = 0; side < 2; ++side) {
+            if (!piece[side]) continue;
+            Mesh& m = *piece[side];
+            m.vertices.insert(m.vertices.end(), s_.extras[side].begin(), s_.extras[side].end());
+            const uint32_t capBase = static_cast<uint32_t>(m.vertices.size());
+            const Vector3 capNormal = side == 0 ? n_ : -n_;
+            for (uint32_t id : s_.capPoints) {
+                const float u = static_cast<float>((s_.px[id] - minU) * spanU);
+                const float v = static_cast<float>((s_.py[id] - minV) * spanV);
+                // Seen from outside, texture u runs along plane v on the negative cap and along
+                // plane u on the positive one, so neither reads mirrored.
+                m.vertices.push_back({s_.welder.Point(id), capNormal, side == 0 ? Vector2{v, u} : Vector2{u, v}});
+            }
+            const std::vector<uint32_t>& skin = s_.tris[side][0];
+            const std::vector<uint32_t>& cut = s_.tris[side][1];
+            m.indices.insert(m.indices.end(), skin.begin(), skin.begin() + static_cast<std::ptrdiff_t>(used_[side][0]));
+            m.indices.insert(m.indices.end(), cut.begin(), cut.begin() + static_cast<std::ptrdiff_t>(used_[side][1]));
+            const uint32_t* ct = s_.capTris.data();
+            for (size_t t = 0; t < capIndices; t += 3) {
+                m.indices.push_back(capBase + ct[t]);
+                m.indices.push_back(capBase + ct[t + (side == 0 ? 1 : 2)]);
+                m.indices.push_back(capBase + ct[t + (side == 0 ? 2 : 1)]);
+            }
+            const uint32_t skinCount = static_cast<uint32_t>(used_[side][0]);
+            m.subMeshes = {{0, skinCount}, {skinCount, static_cast<uint32_t>(m.indices.size()) - skinCount}};
+            m.RecalculateBounds();
+            // Everything at one point: nothing to show or to cut again.
+            if (m.bounds.extents == Vector3::Zero()) continue;
+            (side == 0 ? result.negative : result.positive) = std::move(piece[side]);
+        }
+        return result;
+    }
+
+    Scratch& s_;
+    const MeshVertex* verts_;
+    size_t vertexCount_;
+    const uint32_t* indices_;
+    Vector3 n_;
+    float dist_;
+    float eps_;
+    uint32_t strict_[2] = {0, 0};
+    size_t used_[2][2] = {{0, 0}, {0, 0}};
+};
+
+// Cut tolerance: 1e-5 of the mesh's size, and never below what float coordinates that far from
+// the origin can resolve.
+float Tolerance(const Mesh& mesh) {
+    Bounds b = mesh.bounds;
+    if (b.extents == Vector3::Zero()) {
+        Vector3 lo = mesh.vertices[0].position, hi = lo;
+        for (const MeshVertex& v : mesh.vertices) {
+            lo = Vector3::Min(lo, v.position);
+            hi = Vector3::Max(hi, v.position);
+        }
+        b = Bounds::FromMinMax(lo, hi);
+    }
+    const Vector3 e = b.extents, c = b.center;
+    const float size = 2.0f * std::max({std::fabs(e.x), std::fabs(e.y), std::fabs(e.z)});
+    const float reach = std::max({std::fabs(c.x) + std::fabs(e.x), std::fabs(c.y) + std::fabs(e.y),
+                                  std::fabs(c.z) + std::fabs(e.z)});
+    const float eps = std::max({1e-5f * size, 4e-7f * reach, 1e-30f});
+    return std::isfinite(eps) ? eps : 1e-30f;
+}
+
+}  // namespace
+
+SliceResult MeshSlicer::Slice(const Mesh& mesh, const SlicePlane& plane) {
+    const size_t vertexCount = mesh.vertices.size();
+    if (vertexCount == 0 || mesh.indices.size() < 3) return {};
+    if (vertexCount > kIndexMask)
+        throw std::invalid_argument("MeshSlicer::Slice: " + std::to_string(vertexCount) +
+                                    " vertices is more than a mesh may have");
+    const float length = plane.normal.Magnitude();
+    if (!(length > 1e-5f) || !(length <= FLT_MAX) || !std::isfinite(plane.distance)) return {};
+
+    Scratch& s = LocalScratch();
+    s.ranges.clear();
+    const size_t indexCount = mesh.indices.size();
+    if (mesh.subMeshes.empty()) {
+        s.ranges.push_back({0, static_cast<uint32_t>(indexCount - indexCount % 3), 0});
+    } else {
+        for (size_t k = 0; k < mesh.subMeshes.size(); ++k) {
+            const size_t start = std::min<size_t>(mesh.subMeshes[k].indexStart, indexCount);
+            size_t count = std::min<size_t>(mesh.subMeshes[k].indexCount, indexCount - start);
+            count -= count % 3;
+            if (count > 0)
+                s.ranges.push_back({static_cast<uint32_t>(start), static_cast<uint32_t>(count), k == 1 ? 1u : 0u});
+        }
+    }
+    uint32_t maxIndex = 0;
+    for (const IndexRange& r : s.ranges) {
+        const uint32_t* ip = mesh.indices.data() + r.start;
+        for (uint32_t i = 0; i < r.count; ++i) maxIndex = std::max(maxIndex, ip[i]);
+    }
+    if (s.ranges.empty()) return {};
+    if (maxIndex >= vertexCount)
+        throw std::invalid_argument("MeshSlicer::Slice: index " + std::to_string(maxIndex) + " is past the " +
+                                    std::to_string(vertexCount) + " vertices of the mesh");
+    const Vector3 normal = plane.normal / length;
+    return Cutter(s, mesh, normal, plane.distance / length, Tolerance(mesh)).Run();
+}
+
+float MeshSlicer::Volume(const Mesh& mesh) {
+    const size_t n = mesh.vertices.size();
+    double sum = 0.0;
+    for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+        const uint32_t i0 = mesh.indices[t], i1 = mesh.indices[t + 1], i2 = mesh.indices[t + 2];
+        if (i0 >= n || i1 >= n || i2 >= n) continue;
+        const Vector3& a = mesh.vertices[i0].position;
+        const Vector3& b = mesh.vertices[i1].position;
+        const Vector3& c = mesh.vertices[i2].position;
+        const double cx = static_cast<double>(b.y) * c.z - static_cast<double>(b.z) * c.y;
+        const double cy = static_cast<double>(b.z) * c.x - static_cast<double>(b.x) * c.z;
+        const double cz = static_cast<double>(b.x) * c.y - static_cast<double>(b.y) * c.x;
+        sum += a.x * cx + a.y * cy + a.z * cz;
+    }
+    return static_cast<float>(sum / 6.0);
+}
+
+float MeshSlicer::CapArea(const Mesh& mesh) {
+    if (mesh.subMeshes.size() < 2) return 0.0f;
+    const size_t n = mesh.vertices.size();
+    const size_t start = std::min<size_t>(mesh.subMeshes[1].indexStart, mesh.indices.size());
+    const size_t end = std::min<size_t>(start + mesh.subMeshes[1].indexCount, mesh.indices.size());
+    double sum = 0.0;
+    for (size_t t = start; t + 3 <= end; t += 3) {
+        const uint32_t i0 = mesh.indices[t], i1 = mesh.indices[t + 1], i2 = mesh.indices[t + 2];
+        if (i0 >= n || i1 >= n || i2 >= n) continue;
+        const Vector3& a = mesh.vertices[i0].position;
+        const Vector3 c = Vector3::Cross(mesh.vertices[i1].position - a, mesh.vertices[i2].position - a);
+        sum += 0.5 * static_cast<double>(c.Magnitude());
+    }
+    return static_cast<float>(sum);
+}
+
+bool MeshSlicer::IsClosed(const Mesh& mesh, float weldEps) {
+    const size_t n = mesh.vertices.size();
+    if (n == 0 || mesh.indices.size() < 3) return false;
+    Vector3 lo = mesh.vertices[0].position, hi = lo;
+    for (const MeshVertex& v : mesh.vertices) {
+        if (!(std::fabs(v.position.x) <= FLT_MAX && std::fabs(v.position.y) <= FLT_MAX &&
+              std::fabs(v.position.z) <= FLT_MAX))
+            return false;
+        lo = Vector3::Min(lo, v.position);
+        hi = Vector3::Max(hi, v.position);
+    }
+    const float eps = std::max(weldEps, 0.0f);
+    const float size = std::max({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z});
+    PointWelder welder;
+    welder.Reset(eps, std::max({16.0f * eps, 1e-6f * size, 1e-30f}), n);
+    std::vector<uint32_t> ids(n);
+    for (size_t i = 0; i < n; ++i) ids[i] = welder.Weld(mesh.vertices[i].position);
+    std::vector<std::pair<uint64_t, uint32_t>> edges;
+    edges.reserve(mesh.indices.size());
+    for (size_t t = 0; t + 3 <= mesh.indices.size(); t += 3) {
+        uint32_t w[3];
+        for (int k = 0; k < 3; ++k) {
+            const uint32_t i = mesh.indices[t + static_cast<size_t>(k)];
+            if (i >= n) return false;
+            w[k] = ids[i];
+        }
+        // A triangle collapsed by welding walks one edge both ways: it adds nothing.
+        if (w[0] == w[1] || w[1] == w[2] || w[2] == w[0]) continue;
+        for (int k = 0; k < 3; ++k) {
+            const uint32_t a = w[k], b = w[(k + 1) % 3];
+            const uint64_t key = a < b ? (static_cast<uint64_t>(a) << 32 | b) : (static_cast<uint64_t>(b) << 32 | a);
+            edges.push_back({key, a < b ? 0u : 1u});
+        }
+    }
+    if (edges.empty()) return false;
+    std::sort(edges.begin(), edges.end());
+    for (size_t i = 0; i < edges.size(); i += 2) {
+        if (i + 1 >= edges.size() || edges[i].first != edges[i + 1].first) return false;
+        if (edges[i].second != 0 || edges[i + 1].second != 1) return false;
+        if (i + 2 < edges.size() && edges[i + 2].first == edges[i].first) return false;
+    }
+    return true;
+}
+
+}  // namespace platform
