@@ -19,12 +19,10 @@ void CheckName(const std::string& name) {
     if (bad) throw std::invalid_argument("refused resource key \"" + name + "\": it must stay inside resources/");
 }
 
-}  // namespace
-
-std::optional<std::string> Resources::LoadText(const std::string& name) {
+std::optional<std::string> ReadResource(const std::string& name, const std::string& extension) {
     CheckName(name);
     const std::filesystem::path path =
-        std::filesystem::path(Application::contentPath()) / "resources" / (name + ".txt");
+        std::filesystem::path(Application::contentPath()) / "resources" / (name + extension);
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
     std::ifstream in(path, std::ios::binary);
@@ -32,6 +30,18 @@ std::optional<std::string> Resources::LoadText(const std::string& name) {
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) throw std::runtime_error("cannot read resource \"" + name + "\" at " + path.string());
     return text;
+}
+
+}  // namespace
+
+std::optional<std::string> Resources::LoadText(const std::string& name) { return ReadResource(name, ".txt"); }
+
+std::optional<std::vector<uint8_t>> Resources::LoadBytes(const std::string& name, const std::string& extension) {
+    if (extension.find('/') != std::string::npos || extension.find('\\') != std::string::npos)
+        throw std::invalid_argument("refused resource extension \"" + extension + "\"");
+    std::optional<std::string> bytes = ReadResource(name, extension);
+    if (!bytes) return std::nullopt;
+    return std::vector<uint8_t>(bytes->begin(), bytes->end());
 }
 
 }  // namespace platform
