@@ -12,22 +12,17 @@ namespace detail {
 
 namespace {
 
-const char* KindOf(const TemplateContext::Json& j) {
-    switch (j.type()) {
-        case TemplateContext::Json::value_t::null: return "null";
-        case TemplateContext::Json::value_t::boolean: return "a boolean";
-        case TemplateContext::Json::value_t::string: return "a string";
-        case TemplateContext::Json::value_t::array: return "an array";
-        case TemplateContext::Json::value_t::object: return "an object";
-        case TemplateContext::Json::value_t::number_integer:
-        case TemplateContext::Json::value_t::number_unsigned:
-        case TemplateContext::Json::value_t::number_float: return "a number";
-        default: return "something else";
-    }
+// What a value is, for messages: scalars as written, containers by kind and size.
+std::string Describe(const TemplateContext::Json& j) {
+    if (j.is_array()) return "an array of " + std::to_string(j.size()) + (j.size() == 1 ? " item" : " items");
+    if (j.is_object()) return "an object";
+    std::string text = j.dump();
+    if (text.size() > 40) text = text.substr(0, 37) + "...";
+    return text;
 }
 
 [[noreturn]] void Expected(const TemplateContext::Json& j, TemplateContext& ctx, const std::string& what) {
-    ctx.Fail("expected " + what + ", found " + KindOf(j));
+    ctx.Fail("expected " + what + ", found " + Describe(j));
 }
 
 // n numbers in an array, for vectors and angles.
