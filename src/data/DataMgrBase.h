@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,31 +11,59 @@
 #include "data/DataTableLoader.h"
 #include "data/IDataMgrBase.h"
 #include "platform/content/Resources.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Ref.h"
 
 namespace ExcelParser {
 
-/// The manager of one data table; T is the concrete manager itself, so every table has its own
-/// instance. The table is the named text resource GetXlsxPath() and is loaded whole on first use
-/// into `idDataDic`; lookups by key never fail, they return null for a missing row.
+/// The manager of one data table, a component on a scene object of its own; T is the concrete
+/// manager itself, so every table has its own instance. The table is the named text resource
+/// GetXlsxPath() and is loaded whole on first use into `idDataDic`; lookups by key never fail,
+/// they return null for a missing row.
 template <typename T>
-class DataMgrBase : public IDataMgrBase {
+class DataMgrBase : public platform::Component, public IDataMgrBase {
 public:
     /// The loaded rows by key; read directly by callers that need the number of rows.
     DataDictionary idDataDic;
     /// True once the whole table loaded without failure.
     bool isInit = false;
 
-    /// The manager of this table, made and loaded on first use. A failed load reaches the first
-    /// caller; later calls return the same manager with the rows it holds, without loading again.
+    DataMgrBase() = default;
+    /// A copy (only Instantiate makes one) starts empty and loads the table in its own creation hook.
+    DataMgrBase(const DataMgrBase& o) : platform::Component(o), IDataMgrBase(o) {}
+
+    /// The manager of this table, found or made on first use and loaded: the stored manager while
+    /// its object lives; else a T already in the scene; else a new scene object named like the
+    /// class ("FruitDataMgr") with a T, whose creation hook keeps the object across scene loads and
+    /// loads the table. A failed load reaches the first caller; later calls return the same
+    /// manager with the rows it holds, without loading again.
     static T& instance() {
-        if (_instance) return *_instance;
-        _instance = std::make_unique<T>();
-        static_cast<IDataMgrBase&>(*_instance).InitData();
-        return *_instance;
+        if (T* p = _instance.get()) return *p;
+        T* found = platform::GameObject::FindObjectOfType<T>();
+        if (!found) found = platform::GameObject::Create(T::StaticTypeName())->template AddComponent<T>();
+        _instance = found;
+        static_cast<DataMgrBase&>(*found).FinishInit();
+        return *found;
     }
 
-    /// Drops the manager so the next instance() makes and loads a fresh one (tests only).
-    static void ResetForTests() { _instance.reset(); }
+    /// Destroys the manager's object and forgets it, so the next instance() makes and loads a fresh
+    /// one (tests only).
+    static void ResetForTests() {
+        if (T* p = _instance.get()) platform::Object::DestroyImmediate(&p->gameObject());
+        _instance = nullptr;
+    }
+
+    /// Creation hook: keeps the manager's object across scene loads and loads the table. A failure
+    /// is kept for instance() to hand to its caller, instead of ending up in the log.
+    void OnCreate() override {
+        gameObject().SetDontDestroyOnLoad();
+        try {
+            InitData();
+        } catch (...) {
+            createFailure_ = std::current_exception();
+        }
+    }
 
     /// Loads the table from its text resource once; does nothing when it is already loaded.
     void InitData() override {
@@ -70,7 +99,19 @@ protected:
     virtual const BeanType* GetBeanType() const { return nullptr; }
 
 private:
-    static inline std::unique_ptr<T> _instance;
+    // Hands over the creation hook's failure, or loads through IDataMgrBase (a no-op once loaded).
+    // Loading again after a failed hook would meet the rows it left and report the wrong fault.
+    void FinishInit() {
+        if (createFailure_) {
+            std::exception_ptr failure = createFailure_;
+            createFailure_ = nullptr;
+            std::rethrow_exception(failure);
+        }
+        static_cast<IDataMgrBase&>(*this).InitData();
+    }
+
+    std::exception_ptr createFailure_;
+    static inline platform::Ref<T> _instance;
 };
 
 }  // namespace ExcelParser

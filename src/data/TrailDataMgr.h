@@ -7,6 +7,8 @@
 
 /// The manager of the sword trail table, the text resource "TrailData".
 class TrailDataMgr : public ExcelParser::DataMgrBase<TrailDataMgr> {
+    PLATFORM_COMPONENT(TrailDataMgr)
+
 public:
     /// The row with key `id` (callers pass a 32-bit integer), or null when there is none.
     const TrailDataBean* GetDataById(const ExcelParser::DataKey& id) const;

@@ -7,6 +7,8 @@
 
 /// The manager of the user table, the text resource "UserInfo".
 class UserInfoMgr : public ExcelParser::DataMgrBase<UserInfoMgr> {
+    PLATFORM_COMPONENT(UserInfoMgr)
+
 public:
     /// The row with key `id` (callers pass a 32-bit integer), or null when there is none.
     const UserInfoBean* GetDataById(const ExcelParser::DataKey& id) const;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "data/UserInfoMgr.h"
 #include "data/WeaponDataMgr.h"
 #include "platform/app/Application.h"
+#include "platform/scene/Engine.h"
 
 using platform::Application;
 
@@ -21,10 +23,12 @@ protected:
     void SetUp() override {
         oldContent_ = Application::contentPath();
         Application::SetContentPath(ORCHARD_TEST_CONTENT_DIR);
+        engine_ = std::make_unique<platform::Engine>();
         Reset();
     }
     void TearDown() override {
         Reset();
+        engine_.reset();
         Application::SetContentPath(oldContent_);
     }
     static void Reset() {
@@ -36,6 +40,7 @@ protected:
     }
 
     std::string oldContent_;
+    std::unique_ptr<platform::Engine> engine_;
 };
 
 // Every id 1..N has a row, where N is the row count: the game draws and walks ids that way.

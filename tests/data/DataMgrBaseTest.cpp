@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "data/DataTableError.h"
@@ -11,6 +12,7 @@
 #include "data/UserInfoMgr.h"
 #include "platform/app/Application.h"
 #include "platform/log/Debug.h"
+#include "platform/scene/Engine.h"
 
 using ExcelParser::DataTableError;
 using platform::Application;
@@ -28,6 +30,7 @@ protected:
         std::filesystem::remove_all(root_);
         std::filesystem::create_directories(root_ / "resources");
         Application::SetContentPath(root_.string());
+        engine_ = std::make_unique<platform::Engine>();
         FruitDataMgr::ResetForTests();
         UserInfoMgr::ResetForTests();
         platform::Debug::ClearCapture();
@@ -35,6 +38,7 @@ protected:
     void TearDown() override {
         FruitDataMgr::ResetForTests();
         UserInfoMgr::ResetForTests();
+        engine_.reset();
         Application::SetContentPath(oldContent_);
         std::filesystem::remove_all(root_);
     }
@@ -44,6 +48,7 @@ protected:
 
     std::string oldContent_;
     std::filesystem::path root_;
+    std::unique_ptr<platform::Engine> engine_;
 };
 
 }  // namespace
@@ -102,4 +107,46 @@ TEST_F(DataMgrBaseTest, UserInfoTestWritesItsLine) {
     users.Test();
     ASSERT_FALSE(platform::Debug::CapturedTexts().empty());
     EXPECT_EQ(platform::Debug::CapturedTexts().back(), "111");
+}
+
+TEST_F(DataMgrBaseTest, ManagerLivesOnASceneObjectNamedLikeItsClassThatSurvivesSceneLoads) {
+    WriteFruit("1\tprefabs/fruit/apple\n");
+    FruitDataMgr& mgr = FruitDataMgr::instance();
+    EXPECT_EQ(mgr.gameObject().name(), "FruitDataMgr");
+    EXPECT_TRUE(mgr.gameObject().isInScene());
+    EXPECT_TRUE(mgr.gameObject().dontDestroyOnLoad());
+    EXPECT_EQ(platform::GameObject::FindObjectsOfType<FruitDataMgr>().size(), 1u);
+}
+
+TEST_F(DataMgrBaseTest, AManagerAlreadyInTheSceneIsTakenAndLoaded) {
+    WriteFruit("1\tprefabs/fruit/apple\n");
+    platform::GameObject* placed = platform::GameObject::Create("tables");
+    FruitDataMgr* own = placed->AddComponent<FruitDataMgr>();
+    ASSERT_TRUE(own->isInit) << "its creation hook loads the table";
+    EXPECT_EQ(&FruitDataMgr::instance(), own);
+    EXPECT_EQ(platform::GameObject::FindObjectsOfType<FruitDataMgr>().size(), 1u);
+}
+
+TEST_F(DataMgrBaseTest, DestroyedManagerIsMadeAgainOnTheNextRequest) {
+    WriteFruit("1\tprefabs/fruit/apple\n");
+    platform::Ref<FruitDataMgr> first(&FruitDataMgr::instance());
+    platform::Object::DestroyImmediate(&first->gameObject());
+    WriteFruit("1\tprefabs/fruit/apple\n2\tprefabs/fruit/pear\n");
+    FruitDataMgr& second = FruitDataMgr::instance();
+    EXPECT_FALSE(first.alive());
+    EXPECT_EQ(second.idDataDic.size(), 2u);
+}
+
+// The creation hook's failure goes to the caller as it was met, not to the log, and the table is
+// not read a second time (a second read would trip over the rows the first left behind).
+TEST_F(DataMgrBaseTest, FailureInTheCreationHookReachesTheCallerUnchanged) {
+    WriteFruit("1\tprefabs/fruit/apple\n2\tprefabs/fruit/pear\n2\tprefabs/fruit/again\n");
+    try {
+        FruitDataMgr::instance();
+        ADD_FAILURE() << "loaded a table with a repeated key";
+    } catch (const DataTableError& e) {
+        EXPECT_NE(std::string(e.what()).find("duplicate key 2"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(platform::Debug::ErrorCount(), 0);
+    EXPECT_EQ(FruitDataMgr::instance().idDataDic.size(), 2u);
 }

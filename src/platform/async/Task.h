@@ -50,16 +50,30 @@ private:
 
 namespace detail {
 /// Hands a suspended coroutine to the current engine's scheduler.
-enum class WaitKind { Realtime, Scaled, NextFrame };
+enum class WaitKind { Realtime, Scaled, NextFrame, Signal };
 void ScheduleResume(coro::coroutine_handle<> h, std::shared_ptr<TaskState> state, WaitKind kind, double seconds);
+
+/// A flag raised on the main thread when a piece of async work has finished (a value task, an
+/// asset load). Coroutines that wait on it resume in the async phase of the frame it is raised.
+struct Signal {
+    bool set = false;
+};
+/// Resumes `h` in the async phase once `signal` is set (never in the frame it started waiting).
+void ScheduleResumeOnSignal(coro::coroutine_handle<> h, std::shared_ptr<TaskState> state,
+                            std::shared_ptr<const Signal> signal);
+/// Logs a failure that ended a value task nobody ever read.
+void LogUnobservedFailure(const std::exception_ptr& failure);
 }  // namespace detail
+
+// The waits below work in any engine coroutine whose promise carries a `state` (Task, ValueTask).
 
 /// Awaitable: resume in the first frame at or after `seconds` of real time from now.
 struct WaitRealtime {
     explicit WaitRealtime(float s) : seconds(s) {}
     float seconds;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(coro::coroutine_handle<Task::promise_type> h) {
+    template <typename Promise>
+    void await_suspend(coro::coroutine_handle<Promise> h) {
         detail::ScheduleResume(h, h.promise().state, detail::WaitKind::Realtime, seconds);
     }
     void await_resume() const noexcept {}
@@ -70,7 +84,8 @@ struct WaitSeconds {
     explicit WaitSeconds(float s) : seconds(s) {}
     float seconds;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(coro::coroutine_handle<Task::promise_type> h) {
+    template <typename Promise>
+    void await_suspend(coro::coroutine_handle<Promise> h) {
         detail::ScheduleResume(h, h.promise().state, detail::WaitKind::Scaled, seconds);
     }
     void await_resume() const noexcept {}
@@ -79,7 +94,8 @@ struct WaitSeconds {
 /// Awaitable: resume in the next frame.
 struct NextFrame {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(coro::coroutine_handle<Task::promise_type> h) {
+    template <typename Promise>
+    void await_suspend(coro::coroutine_handle<Promise> h) {
         detail::ScheduleResume(h, h.promise().state, detail::WaitKind::NextFrame, 0.0);
     }
     void await_resume() const noexcept {}

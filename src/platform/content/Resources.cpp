@@ -19,12 +19,10 @@ void CheckName(const std::string& name) {
     if (bad) throw std::invalid_argument("refused resource key \"" + name + "\": it must stay inside resources/");
 }
 
-}  // namespace
-
-std::optional<std::string> Resources::LoadText(const std::string& name) {
+std::optional<std::string> ReadResource(const std::string& name, const std::string& extension) {
     CheckName(name);
     const std::filesystem::path path =
-        std::filesystem::path(Application::contentPath()) / "resources" / (name + ".txt");
+        std::filesystem::path(Application::contentPath()) / "resources" / (name + extension);
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
     std::ifstream in(path, std::ios::binary);
@@ -34,13 +32,22 @@ std::optional<std::string> Resources::LoadText(const std::string& name) {
     return text;
 }
 
+}  // namespace
+
+std::optional<std::string> Resources::LoadText(const std::string& name) { return ReadResource(name, ".txt"); }
+
+std::optional<std::vector<uint8_t>> Resources::LoadBytes(const std::string& name, const std::string& extension) {
+    if (extension.find('/') != std::string::npos || extension.find('\\') != std::string::npos)
+        throw std::invalid_argument("refused resource extension \"" + extension + "\"");
+    std::optional<std::string> bytes = ReadResource(name, extension);
+    if (!bytes) return std::nullopt;
+    return std::vector<uint8_t>(bytes->begin(), bytes->end());
+}
+
 std::shared_ptr<const AudioClip> Resources::LoadSound(const std::string& name) {
-    CheckName(name);
-    const std::filesystem::path path =
-        std::filesystem::path(Application::contentPath()) / "resources" / (name + ".wav");
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return nullptr;
-    return std::make_shared<const AudioClip>(AudioClip::LoadWav(path.string()));
+    std::optional<std::vector<uint8_t>> bytes = LoadBytes(name, ".wav");
+    if (!bytes) return nullptr;
+    return std::make_shared<const AudioClip>(AudioClip::ParseWav(*bytes, name + ".wav"));
 }
 
 }  // namespace platform

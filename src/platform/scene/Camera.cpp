@@ -3,12 +3,20 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/content/ComponentRegistry.h"
 #include "platform/math/Mathf.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Screen.h"
 
 namespace platform {
+
+void Camera::RegisterType(ComponentRegistry& registry) {
+    registry.Register<Camera>()
+        .Property("fieldOfView", &Camera::fieldOfView)
+        .Property("nearClipPlane", &Camera::nearClipPlane)
+        .Property("farClipPlane", &Camera::farClipPlane);
+}
 
 Camera* Camera::main() {
     CameraRegistry* reg = Engine::Current().FindSystem<CameraRegistry>();

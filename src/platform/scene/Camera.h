@@ -11,10 +11,15 @@ namespace platform {
 
 /// A perspective camera looking along its transform's forward axis. Screen points are pixels
 /// with (0, 0) at the bottom-left; viewport points run 0..1; depth is along the camera's forward.
+class ComponentRegistry;
+
 class Camera : public Component {
     PLATFORM_COMPONENT(Camera)
 
 public:
+    /// Registers the camera's template properties (fieldOfView, nearClipPlane, farClipPlane).
+    static void RegisterType(ComponentRegistry& registry);
+
     float fieldOfView = 60.0f;
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000.0f;

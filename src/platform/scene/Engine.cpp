@@ -247,40 +247,55 @@ bool Engine::OwnerStopped(const TaskState& s) const {
 void Engine::ScheduleResume(coro::coroutine_handle<> h, std::shared_ptr<TaskState> state, detail::WaitKind kind,
                             double seconds) {
     double base = kind == detail::WaitKind::Scaled ? time_.time : time_.realtime;
-    pending_.push_back({h, std::move(state), kind, base + seconds, time_.frameCount});
+    pending_.push_back({h, std::move(state), kind, base + seconds, time_.frameCount, nullptr});
+}
+
+void Engine::ScheduleResumeOnSignal(coro::coroutine_handle<> h, std::shared_ptr<TaskState> state,
+                                    std::shared_ptr<const detail::Signal> signal) {
+    pending_.push_back({h, std::move(state), detail::WaitKind::Signal, 0.0, time_.frameCount, std::move(signal)});
 }
 
 void Engine::RunAsyncPhase() {
-    if (pending_.empty()) return;
-    std::vector<Pending> due;
-    std::vector<Pending> keep;
-    keep.reserve(pending_.size());
-    for (Pending& p : pending_) {
-        bool isDue = false;
-        switch (p.kind) {
-            case detail::WaitKind::NextFrame: isDue = time_.frameCount > p.frame; break;
-            case detail::WaitKind::Realtime: isDue = time_.realtime >= p.deadline - 1e-6; break;
-            case detail::WaitKind::Scaled: isDue = time_.time >= p.deadline - 1e-6; break;
-        }
-        if (OwnerStopped(*p.state)) {
-            p.state->done = true;
-            p.handle.destroy();
-        } else if (isDue && p.frame < time_.frameCount) {
-            due.push_back(p);
-        } else {
-            keep.push_back(p);
-        }
+    for (size_t i = 0; i < systems_.size(); ++i) {
+        EngineSystem* s = systems_[i].get();
+        RunGuarded([s] { s->OnAsyncPhase(); });
     }
-    pending_.swap(keep);
-    for (Pending& p : due) {
-        // A routine resumed earlier in this phase may have stopped this one's owner.
-        if (OwnerStopped(*p.state)) {
-            p.state->done = true;
-            p.handle.destroy();
-            continue;
+    // A routine resumed here may end a value task and so raise a signal another routine waits
+    // on; the phase runs again until nothing more is due, so a chain of awaits finishes in one
+    // frame. Only routines that started waiting before this frame are eligible, so it ends.
+    while (!pending_.empty()) {
+        std::vector<Pending> due;
+        std::vector<Pending> keep;
+        keep.reserve(pending_.size());
+        for (Pending& p : pending_) {
+            bool isDue = false;
+            switch (p.kind) {
+                case detail::WaitKind::NextFrame: isDue = time_.frameCount > p.frame; break;
+                case detail::WaitKind::Realtime: isDue = time_.realtime >= p.deadline - 1e-6; break;
+                case detail::WaitKind::Scaled: isDue = time_.time >= p.deadline - 1e-6; break;
+                case detail::WaitKind::Signal: isDue = p.signal->set; break;
+            }
+            if (OwnerStopped(*p.state)) {
+                p.state->done = true;
+                p.handle.destroy();
+            } else if (isDue && p.frame < time_.frameCount) {
+                due.push_back(p);
+            } else {
+                keep.push_back(p);
+            }
         }
-        coro::coroutine_handle<> h = p.handle;
-        RunGuarded([h] { h.resume(); });
+        pending_.swap(keep);
+        if (due.empty()) break;
+        for (Pending& p : due) {
+            // A routine resumed earlier in this phase may have stopped this one's owner.
+            if (OwnerStopped(*p.state)) {
+                p.state->done = true;
+                p.handle.destroy();
+                continue;
+            }
+            coro::coroutine_handle<> h = p.handle;
+            RunGuarded([h] { h.resume(); });
+        }
     }
 }
 
@@ -465,6 +480,11 @@ void Engine::RunDebugGui() {
 namespace detail {
 void ScheduleResume(coro::coroutine_handle<> h, std::shared_ptr<TaskState> state, WaitKind kind, double seconds) {
     Engine::Current().ScheduleResume(h, std::move(state), kind, seconds);
+}
+
+void ScheduleResumeOnSignal(coro::coroutine_handle<> h, std::shared_ptr<TaskState> state,
+                            std::shared_ptr<const Signal> signal) {
+    Engine::Current().ScheduleResumeOnSignal(h, std::move(state), std::move(signal));
 }
 }  // namespace detail
 

@@ -23,7 +23,8 @@ namespace platform {
 ///
 /// One frame, in this order: (1) clock; (2) input and UI pointer events; (3) physics: while the
 /// scaled accumulator holds a fixed step, OnPhysicsStep hooks then the physics system;
-/// (4) OnStart; (5) OnFrame; (6) async continuations; (7) tweens and delayed calls;
+/// (4) OnStart; (5) OnFrame; (6) systems' async phase (finished background loads), then due
+/// coroutines; (7) tweens and delayed calls;
 /// (8) OnLateFrame; (9) deferred and timed destruction; (10) UI layout and drawing.
 class Engine {
 public:
@@ -134,6 +135,8 @@ public:
     const std::vector<GameObject*>& sceneRoots() const { return roots_; }
     void ScheduleResume(coro::coroutine_handle<> h, std::shared_ptr<TaskState> state, detail::WaitKind kind,
                         double seconds);
+    void ScheduleResumeOnSignal(coro::coroutine_handle<> h, std::shared_ptr<TaskState> state,
+                                std::shared_ptr<const detail::Signal> signal);
 
 private:
     struct Pending {
@@ -142,6 +145,7 @@ private:
         detail::WaitKind kind;
         double deadline;
         int64_t frame;
+        std::shared_ptr<const detail::Signal> signal;
     };
     struct TimedDestroy {
         double at;

@@ -11,6 +11,8 @@ public:
     virtual void OnInputPhase() {}
     /// Phase 3: one fixed physics step, after the components' OnPhysicsStep hooks.
     virtual void OnFixedStep(float /*dt*/) {}
+    /// Phase 6: before due coroutines resume (background jobs hand their results over here).
+    virtual void OnAsyncPhase() {}
     /// Phase 7: tweens and delayed calls.
     virtual void OnTweenPhase() {}
     /// Phase 10: UI layout and draw-list building.

@@ -1,0 +1,5 @@
+#include "data/ScriptExtents.h"
+
+ResourceRequestAwaiter ScriptExtents::GetAwaiter(const platform::AssetRequestHandle& request) {
+    return ResourceRequestAwaiter(request);
+}

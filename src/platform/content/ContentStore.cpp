@@ -1,0 +1,256 @@
+#include "platform/content/ContentStore.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <stdexcept>
+
+#include "platform/app/Application.h"
+#include "platform/content/ContentError.h"
+#include "platform/content/TemplateLoader.h"
+#include "platform/scene/Engine.h"
+
+namespace platform {
+
+namespace {
+
+// Pictures decode through the renderer's PNG reader; a bad file becomes a content error naming it.
+std::shared_ptr<Picture> DecodePicture(const std::string& bytes, const std::string& file) {
+    try {
+        return Picture::DecodePng(std::vector<uint8_t>(bytes.begin(), bytes.end()), file);
+    } catch (const std::runtime_error& e) {
+        throw ContentError(file + ": not a picture (" + e.what() + ")");
+    }
+}
+
+
+std::string ReadWholeFile(const std::string& file, const std::string& key) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec))
+        throw ContentError(file + ": no such asset file (key \"" + key + "\")");
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw ContentError(file + ": cannot open the asset file");
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) throw ContentError(file + ": cannot read the asset file");
+    return bytes;
+}
+
+std::string AssetFile(const std::string& key, const char* extension) {
+    return (std::filesystem::path(Application::contentPath()) / "assets" / (key + extension)).string();
+}
+
+int64_t CurrentFrame() { return Engine::Current().time().frameCount; }
+
+}  // namespace
+
+// One file to read and parse. The worker touches only file, kind and the results; `state`
+// belongs to the main thread.
+struct ContentStore::Job {
+    Kind kind = Kind::Template;
+    std::string key;
+    std::string file;
+    StatePtr state;
+    std::optional<TemplateLoader::Json> document;
+    std::shared_ptr<Picture> picture;
+    std::exception_ptr error;
+};
+
+ContentStore::ContentStore() {
+#ifdef ORCHARD_NO_THREADS
+    threaded_ = false;
+#endif
+}
+
+ContentStore::~ContentStore() {
+#ifndef ORCHARD_NO_THREADS
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    if (worker_.joinable()) worker_.join();
+#endif
+}
+
+ContentStore& ContentStore::Current() { return Engine::Current().GetSystem<ContentStore>(); }
+
+void ContentStore::CheckKey(const std::string& key) {
+    const bool bad = key.empty() || key.find("..") != std::string::npos || key.find('\\') != std::string::npos ||
+                     key.find('\0') != std::string::npos || key.front() == '/' ||
+                     (key.size() >= 2 && key[1] == ':');
+    if (bad) throw std::invalid_argument("refused asset key \"" + key + "\": it must be a path inside assets/");
+}
+
+std::string ContentStore::TemplateFile(const std::string& key) { return AssetFile(key, ".json"); }
+std::string ContentStore::PictureFile(const std::string& key) { return AssetFile(key, ".png"); }
+
+void ContentStore::SetWorkerThreads(bool on) {
+#ifdef ORCHARD_NO_THREADS
+    (void)on;
+#else
+    threaded_ = on;
+#endif
+}
+
+const AssetRequestHandle::State* ContentStore::Kept(Kind kind, const std::string& key) const {
+    const auto& map = kind == Kind::Template ? templates_ : pictures_;
+    auto it = map.find(key);
+    if (it == map.end()) return nullptr;
+    const AssetRequestHandle::State& s = *it->second;
+    if (!s.signal->set || s.error) return nullptr;
+    if (kind == Kind::Template ? !s.templateRoot.alive() : !s.picture) return nullptr;
+    return &s;
+}
+
+GameObject* ContentStore::LoadTemplate(const std::string& key) {
+    CheckKey(key);
+    if (const auto* kept = Kept(Kind::Template, key)) return kept->templateRoot.get();
+    const std::string file = TemplateFile(key);
+    std::string text = ReadWholeFile(file, key);
+    filesRead_++;
+    GameObject* root = TemplateLoader::Build(TemplateLoader::Parse(text, file), file);
+    StatePtr& slot = templates_[key];
+    // A request for this key still in flight is finished by this load.
+    if (!slot || slot->signal->set) {
+        slot = std::make_shared<AssetRequestHandle::State>();
+        slot->key = key;
+        slot->frame = CurrentFrame();
+    }
+    slot->templateRoot = root;
+    slot->signal->set = true;
+    return root;
+}
+
+Picture* ContentStore::LoadPicture(const std::string& key) {
+    CheckKey(key);
+    if (const auto* kept = Kept(Kind::Picture, key)) return kept->picture.get();
+    const std::string file = PictureFile(key);
+    std::string bytes = ReadWholeFile(file, key);
+    filesRead_++;
+    auto picture = DecodePicture(bytes, file);
+    StatePtr& slot = pictures_[key];
+    if (!slot || slot->signal->set) {
+        slot = std::make_shared<AssetRequestHandle::State>();
+        slot->key = key;
+        slot->frame = CurrentFrame();
+    }
+    slot->picture = picture;
+    slot->signal->set = true;
+    return picture.get();
+}
+
+std::shared_ptr<AssetRequestHandle::State> ContentStore::StartAsync(Kind kind, const std::string& key) {
+    CheckKey(key);
+    StatePtr& slot = Map(kind)[key];
+    if (slot && (!slot->signal->set || Kept(kind, key))) return slot;
+    slot = std::make_shared<AssetRequestHandle::State>();
+    slot->key = key;
+    slot->frame = CurrentFrame();
+    auto job = std::make_shared<Job>();
+    job->kind = kind;
+    job->key = key;
+    job->file = kind == Kind::Template ? TemplateFile(key) : PictureFile(key);
+    job->state = slot;
+#ifndef ORCHARD_NO_THREADS
+    if (threaded_) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (!worker_.joinable()) worker_ = std::thread([this] { WorkerLoop(); });
+            queue_.push_back(std::move(job));
+        }
+        wake_.notify_one();
+        return slot;
+    }
+#endif
+    inlineJobs_.push_back(std::move(job));
+    return slot;
+}
+
+void ContentStore::Execute(Job& job) {
+    try {
+        std::string bytes = ReadWholeFile(job.file, job.key);
+        filesRead_++;
+        if (job.kind == Kind::Template) {
+            job.document = TemplateLoader::Parse(bytes, job.file);
+        } else {
+            job.picture =
+                DecodePicture(bytes, job.file);
+        }
+    } catch (...) {
+        job.error = std::current_exception();
+    }
+}
+
+#ifndef ORCHARD_NO_THREADS
+void ContentStore::WorkerLoop() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+        if (stopping_) return;
+        std::shared_ptr<Job> job = std::move(queue_.front());
+        queue_.pop_front();
+        lock.unlock();
+        Execute(*job);
+        lock.lock();
+        finished_.push_back(std::move(job));
+    }
+}
+#endif
+
+void ContentStore::Complete(Job& job) {
+    AssetRequestHandle::State& s = *job.state;
+    if (s.signal->set) return;  // a synchronous load of the key got there first
+    if (job.error) {
+        s.error = job.error;
+    } else if (job.kind == Kind::Template) {
+        try {
+            s.templateRoot = TemplateLoader::Build(*job.document, job.file);
+        } catch (...) {
+            s.error = std::current_exception();
+        }
+    } else {
+        s.picture = job.picture;
+    }
+    s.signal->set = true;
+    if (s.error) {
+        auto& map = Map(job.kind);
+        auto it = map.find(job.key);
+        if (it != map.end() && it->second == job.state) map.erase(it);
+    }
+}
+
+void ContentStore::OnAsyncPhase() {
+    const int64_t frame = CurrentFrame();
+    std::vector<std::shared_ptr<Job>> ready;
+    ready.swap(waiting_);
+    if (!inlineJobs_.empty()) {
+        std::vector<std::shared_ptr<Job>> jobs;
+        jobs.swap(inlineJobs_);
+        for (auto& job : jobs) {
+            if (job->state->frame < frame) {
+                Execute(*job);
+                ready.push_back(std::move(job));
+            } else {
+                inlineJobs_.push_back(std::move(job));
+            }
+        }
+    }
+#ifndef ORCHARD_NO_THREADS
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (auto& job : finished_) ready.push_back(std::move(job));
+        finished_.clear();
+    }
+#endif
+    for (auto& job : ready) {
+        // A load asked for in this frame completes in a later one, however fast the worker was.
+        if (job->state->frame >= frame) {
+            waiting_.push_back(std::move(job));
+            continue;
+        }
+        Complete(*job);
+    }
+}
+
+}  // namespace platform
