@@ -3,9 +3,11 @@
 #include <string>
 
 #include "app/CommandLine.h"
+#include "app/GameBoot.h"
 #include "app/HeadlessHost.h"
 #include "app/QuitSignal.h"
 #include "platform/app/Application.h"
+#include "platform/app/Settings.h"
 #include "platform/log/Debug.h"
 #include "platform/scene/Engine.h"
 
@@ -51,9 +53,15 @@ int main(int argc, char** argv) {
     platform::Application::SetContentPath(content);
     if (cl.dataDir) platform::Application::SetPersistentDataPath(*cl.dataDir);
 
+    if (cl.ads) {
+        platform::AdsMode mode;
+        if (platform::Settings::ParseAdsMode(*cl.ads, mode)) platform::Settings::SetAdsMode(mode);
+    }
+
     QuitSignal::Install();
     platform::Application::SetHeadless(true);
     platform::Engine engine;
+    GameBoot::BuildStartScene();
     HeadlessHost host(engine);
     return host.Run(cl.frames ? *cl.frames : 600);
 }

@@ -14,6 +14,7 @@
 
 namespace platform {
 
+class GameObject;
 class Mesh;
 
 /// The component types a template may name: for each, a factory and its properties by name.
@@ -47,6 +48,10 @@ public:
         std::string name;
         Factory create;
         std::unordered_map<std::string, Setter> properties;
+        /// When set, the component's whole property object goes here instead of per-property
+        /// setters, once the template's tree is built (types whose properties refer to objects
+        /// by path and read them together, like the UI controls). It gets the template's root.
+        std::function<void(Component&, const Json&, GameObject& root, TemplateContext&)> applyObject;
 
         /// The setter of the property with exactly this name, or null.
         const Setter* FindProperty(const std::string& property) const;
@@ -95,9 +100,9 @@ class ComponentRegistry::Builder {
 public:
     explicit Builder(Type& type) : type_(type) {}
 
-    /// A property stored in a public member.
-    template <typename M>
-    Builder& Property(const std::string& name, M C::*member) {
+    /// A property stored in a public member (of C or of one of its bases).
+    template <typename M, typename B, typename = std::enable_if_t<std::is_base_of_v<B, C>>>
+    Builder& Property(const std::string& name, M B::*member) {
         Add(name, [member](C& c, const Json& j, TemplateContext& ctx) {
             Assign<M>(j, ctx, [member](C& target, M value) { target.*member = std::move(value); }, c);
         });

@@ -64,6 +64,30 @@ void ReadComponent(const Json& j, GameObject& go, TemplateContext& ctx) {
         if (!type) ctx.Fail("unknown component type \"" + name + "\"");
     }
     Component* c = go.AddComponentInstance(type->create());
+    if (type->applyObject) {
+        Json props = Json::object();
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            if (it.key() == "type") continue;
+            if (it.key() == "enabled") {
+                auto scope = ctx.Enter("enabled");
+                c->SetEnabled(detail::ReadBool(it.value(), ctx));
+                continue;
+            }
+            props[it.key()] = it.value();
+        }
+        const auto& apply = type->applyObject;
+        const std::string spot = ctx.pointer();
+        ctx.Defer("", [c, props = std::move(props), &apply, spot](GameObject& root, TemplateContext& later) {
+            try {
+                apply(*c, props, root, later);
+            } catch (const ContentError&) {
+                throw;
+            } catch (const std::exception& e) {
+                throw ContentError(later.file() + ": " + spot + ": " + e.what());
+            }
+        });
+        return;
+    }
     for (auto it = j.begin(); it != j.end(); ++it) {
         const std::string& key = it.key();
         if (key == "type") continue;

@@ -1,0 +1,26 @@
+#include "app/GameBoot.h"
+
+#include "core/GameComponents.h"
+#include "core/Launcher.h"
+#include "platform/content/ComponentRegistry.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/scene/Camera.h"
+#include "platform/scene/GameObject.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
+
+using platform::GameObject;
+
+void GameBoot::BuildStartScene() {
+    RegisterGameComponents(platform::ComponentRegistry::Instance());
+    GameObject* camera = GameObject::Create("Main Camera");
+    camera->SetTag("MainCamera");
+    camera->AddComponent<platform::Camera>();
+    camera->AddComponent<platform::AudioSource>();
+
+    GameObject* canvas = GameObject::Create("Canvas");
+    canvas->AddComponent<platform::RectTransform>();
+    canvas->AddComponent<platform::Canvas>();
+
+    GameObject::Create("Launcher")->AddComponent<Launcher>();
+}

@@ -1,0 +1,141 @@
+#include "core/GM.h"
+
+#include "core/CallBack.h"
+#include "core/EventCenter.h"
+#include "core/GameData.h"
+#include "core/GameLoader.h"
+#include "core/RefHolder.h"
+#include "gameplay/Player.h"
+#include "level/LevelCreator.h"
+#include "level/LevelPathAnimate.h"
+#include "platform/content/Resources.h"
+#include "platform/log/Debug.h"
+#include "platform/scene/Camera.h"
+#include "platform/scene/MissingReferenceError.h"
+#include "platform/tween/Tweens.h"
+#include "services/AnalyticsEvents.h"
+#include "services/Vornix.h"
+#include "ui/UIPageManager.h"
+
+using platform::Camera;
+using platform::GameObject;
+using platform::MissingReferenceError;
+using platform::Vector3;
+
+namespace {
+
+Camera& MainCamera() {
+    Camera* cam = Camera::main();
+    if (!cam) throw MissingReferenceError("There is no camera tagged \"MainCamera\".");
+    return *cam;
+}
+
+}  // namespace
+
+void GM::Init() {
+    EventCenter::AddListener(EventType::win, CallBack<>(this, &GM::OnWin));
+    EventCenter::AddListener(EventType::lose, CallBack<>(this, &GM::OnLose));
+    EventCenter::AddListener(EventType::clickNextLevel, CallBack<>(this, &GM::OnNextLevelClick));
+    GameData::Instance().LoadGameData();
+    audioClip = platform::Resources::LoadSound("sound");
+    audioSource = MainCamera().gameObject().GetComponent<platform::AudioSource>();
+}
+
+void GM::BuildScene() {
+    gameState = GameState::ready;
+    RefHolder::Instance().levelCoin = 0;
+    isOver = false;
+
+    GameObject* root = GameObject::Create("root");
+    root->transform().SetPosition(Vector3::Zero());
+    currentLevel = root;
+
+    GameObject& seed = *RefHolder::Instance().levelSeedRoot;
+    auto points = LevelCreator::Instance().CreateLevel(GameData::Instance()._gameData._level, root->transform(),
+                                                       seed.transform());
+
+    GameObject* p = LoadPlayer();
+    player = p;
+    RefHolder::Instance().player = p;
+    p->transform().SetParent(&root->transform(), true);
+    p->transform().SetLocalPosition(points.front()->position() + Vector3{0.0f, 1.5f, 0.0f});
+    p->AddComponent<LevelPathAnimate>()->SetPoints(points);
+    UpdateWeaponOrTrail();
+
+    platform::Transform& cam = MainCamera().transform();
+    cam.SetParent(&p->transform(), true);
+    cam.SetLocalPosition(Vector3::Zero());
+    cam.SetLocalEulerAngles(Vector3::Zero());
+}
+
+GameObject* GM::LoadPlayer() {
+    GameObject* p = GameLoader::Instance().LoadPlayer();
+    p->transform().SetPosition(Vector3::Zero());
+    p->transform().SetLocalScale(Vector3::One());
+    return p;
+}
+
+void GM::UpdateWeaponOrTrail() {
+    Player* component = player->GetComponent<Player>();
+    if (!component) throw MissingReferenceError("The player has no Player component.");
+    const GameDataStruct& data = GameData::Instance()._gameData;
+    component->SetWeapon(data._swordId);
+    component->SetTrail(data._trailId);
+}
+
+void GM::Run() {
+    Vornix::Instance().StartRecord();
+    gameState = GameState::running;
+    LevelPathAnimate* path = player->GetComponent<LevelPathAnimate>();
+    if (!path) throw MissingReferenceError("The player has no LevelPathAnimate component.");
+    path->StartAnimate();
+}
+
+void GM::PlaySound() {
+    try {
+        if (!audioClip) throw MissingReferenceError("The sound \"sound\" is not loaded.");
+        audioSource->PlayOneShot(*audioClip);
+    } catch (...) {
+        platform::Debug::Log("err");
+    }
+}
+
+void GM::OnWin() {
+    Vornix::Instance().EndRecord();
+    GameDataStruct& data = GameData::Instance()._gameData;
+    data._level += 1;
+    UIPageManager::instance().openPage(PageType::win);
+    AnalyticsEvents::SendLevelComplete(data._level);
+}
+
+void GM::OnLose() {
+    UIPageManager::instance().openPage(PageType::lose);
+    GameOver();
+}
+
+void GM::GameOver() { platform::Tweens::Pause(player->transform()); }
+
+void GM::Restart() {
+    CleanScene();
+    BuildScene();
+    EventCenter::Broadcast(EventType::level_changed);
+}
+
+void GM::OnNextLevelClick() { NextLevel(); }
+
+void GM::NextLevel() {
+    CleanScene();
+    BuildScene();
+    EventCenter::Broadcast(EventType::level_changed);
+}
+
+void GM::CleanScene() {
+    MainCamera().transform().SetParent(nullptr, true);
+    platform::Object::DestroyImmediate(currentLevel.get());
+}
+
+void GM::OnFocus(bool focused) {
+    if (!focused) GameData::Instance().SaveGameData();
+}
+
+void GM::OnQuit() { GameData::Instance().SaveGameData(); }

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <memory>
+
+#include "core/GameState.h"
+#include "core/SingletonComponent.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Ref.h"
+
+/// The game manager: owns the current level. It builds the scene of a level (course, player,
+/// camera), keeps the game state, reacts to `win`, `lose` and `clickNextLevel`, tears the scene
+/// down and builds the next one, plays the shared sound, and has the save written when the
+/// application loses focus or quits.
+class GM : public SingletonComponent<GM> {
+    PLATFORM_COMPONENT(GM)
+
+public:
+    /// The player instance of the current scene.
+    platform::Ref<platform::GameObject> player;
+    /// `ready` until the run starts, `running` after.
+    GameState gameState = GameState::ready;
+    /// The shared sound effect.
+    std::shared_ptr<const platform::AudioClip> audioClip;
+    /// The audio source on the main camera.
+    platform::Ref<platform::AudioSource> audioSource;
+
+    /// Registers for events, loads the save data, loads the sound.
+    void Init();
+    /// Builds the scene of the saved level; state `ready`.
+    void BuildScene();
+    /// State `running`; starts the traversal.
+    void Run();
+    /// Plays the shared sound once; never fails outwards.
+    void PlaySound();
+    /// Re-applies the saved sword, then the saved trail, to the player.
+    void UpdateWeaponOrTrail();
+    /// Listener of `win`: raises the level, opens the win window.
+    void OnWin();
+    /// Listener of `lose`: opens the lose window, halts the player.
+    void OnLose();
+    /// Clears the scene, builds the same level again, raises `level_changed`.
+    void Restart();
+
+    void OnFocus(bool focused) override;
+    void OnQuit() override;
+
+    /// The "root" object of the current level (for tests and the bot).
+    platform::GameObject* levelRoot() const { return currentLevel.get(); }
+
+private:
+    void OnNextLevelClick();
+    void NextLevel();
+    void CleanScene();
+    void GameOver();
+    platform::GameObject* LoadPlayer();
+
+    platform::Ref<platform::GameObject> currentLevel;
+    bool isOver = false;
+};
