@@ -1,12 +1,17 @@
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "app/CommandLine.h"
+#include "app/DemoScene.h"
 #include "app/HeadlessHost.h"
+#include "app/OffscreenHost.h"
 #include "app/QuitSignal.h"
+#include "app/WindowHost.h"
 #include "platform/app/Application.h"
 #include "platform/log/Debug.h"
+#include "platform/render/gl/WindowContext.h"
 #include "platform/scene/Engine.h"
 
 namespace {
@@ -22,6 +27,12 @@ std::string FindContent(const CommandLine& cl, const char* argv0) {
         if (std::filesystem::is_directory(p / "content" / "resources", ec)) return (p / "content").string();
     }
     return ORCHARD_SOURCE_CONTENT_DIR;
+}
+
+// What every host builds once its engine is up. Until the game's start scene is plugged in
+// here, the demo course stands in for it.
+std::function<void()> BootScene(const CommandLine&) {
+    return [] { DemoScene::Build(); };
 }
 
 }  // namespace
@@ -52,8 +63,28 @@ int main(int argc, char** argv) {
     if (cl.dataDir) platform::Application::SetPersistentDataPath(*cl.dataDir);
 
     QuitSignal::Install();
+    const std::function<void()> boot = BootScene(cl);
+    if (cl.screenshot) {
+        platform::Application::SetHeadless(true);
+        platform::Engine engine;
+        OffscreenHost host(engine, cl.width > 0 ? cl.width : 540, cl.height > 0 ? cl.height : 1080, boot);
+        return host.Run(*cl.screenshot, cl.frames ? *cl.frames : 120);
+    }
+    if (!cl.headless) {
+        if (platform::WindowContext::DisplayAvailable()) {
+            platform::Application::SetHeadless(false);
+            platform::Engine engine;
+            WindowHost host(engine, boot);
+            WindowHost::Options options;
+            if (cl.width > 0) options.width = cl.width;
+            if (cl.height > 0) options.height = cl.height;
+            if (cl.frames) options.frames = *cl.frames;
+            return host.Run(options);
+        }
+        std::fprintf(stderr, "orchard: no display found; run with --headless (or --screenshot FILE.png)\n");
+    }
     platform::Application::SetHeadless(true);
     platform::Engine engine;
-    HeadlessHost host(engine);
+    HeadlessHost host(engine, boot);
     return host.Run(cl.frames ? *cl.frames : 600);
 }
