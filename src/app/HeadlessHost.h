@@ -1,15 +1,20 @@
 #pragma once
 
+#include <functional>
+
 #include "platform/scene/Engine.h"
 
 /// Runs the engine without a window: simulated clock, null renderer, as fast as it can.
 class HeadlessHost {
 public:
-    explicit HeadlessHost(platform::Engine& engine) : engine_(engine) {}
+    /// A host for `engine`; `bootScene`, when given, builds the first scene before the first frame.
+    explicit HeadlessHost(platform::Engine& engine, std::function<void()> bootScene = {})
+        : engine_(engine), bootScene_(std::move(bootScene)) {}
     /// Runs `frames` frames (or until the game or a signal asks to quit when frames < 0), then
     /// the quit hooks. Returns the process exit code.
     int Run(int frames);
 
 private:
     platform::Engine& engine_;
+    std::function<void()> bootScene_;
 };

@@ -1,14 +1,18 @@
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "app/CommandLine.h"
 #include "app/GameBoot.h"
 #include "app/HeadlessHost.h"
+#include "app/OffscreenHost.h"
 #include "app/QuitSignal.h"
+#include "app/WindowHost.h"
 #include "platform/app/Application.h"
 #include "platform/app/Settings.h"
 #include "platform/log/Debug.h"
+#include "platform/render/gl/WindowContext.h"
 #include "platform/scene/Engine.h"
 
 namespace {
@@ -24,6 +28,11 @@ std::string FindContent(const CommandLine& cl, const char* argv0) {
         if (std::filesystem::is_directory(p / "content" / "resources", ec)) return (p / "content").string();
     }
     return ORCHARD_SOURCE_CONTENT_DIR;
+}
+
+// What every host builds once its engine is up: the game's start scene.
+std::function<void()> BootScene(const CommandLine&) {
+    return [] { GameBoot::BuildStartScene(); };
 }
 
 }  // namespace
@@ -59,9 +68,28 @@ int main(int argc, char** argv) {
     }
 
     QuitSignal::Install();
+    const std::function<void()> boot = BootScene(cl);
+    if (cl.screenshot) {
+        platform::Application::SetHeadless(true);
+        platform::Engine engine;
+        OffscreenHost host(engine, cl.width > 0 ? cl.width : 540, cl.height > 0 ? cl.height : 1080, boot);
+        return host.Run(*cl.screenshot, cl.frames ? *cl.frames : 120);
+    }
+    if (!cl.headless) {
+        if (platform::WindowContext::DisplayAvailable()) {
+            platform::Application::SetHeadless(false);
+            platform::Engine engine;
+            WindowHost host(engine, boot);
+            WindowHost::Options options;
+            if (cl.width > 0) options.width = cl.width;
+            if (cl.height > 0) options.height = cl.height;
+            if (cl.frames) options.frames = *cl.frames;
+            return host.Run(options);
+        }
+        std::fprintf(stderr, "orchard: no display found; run with --headless (or --screenshot FILE.png)\n");
+    }
     platform::Application::SetHeadless(true);
     platform::Engine engine;
-    GameBoot::BuildStartScene();
-    HeadlessHost host(engine);
+    HeadlessHost host(engine, boot);
     return host.Run(cl.frames ? *cl.frames : 600);
 }

@@ -42,7 +42,7 @@ std::shared_ptr<const Sprite> LoadSprite(const std::string& key) {
     sprite->key = key;
     sprite->width = picture->width;
     sprite->height = picture->height;
-    sprite->texture = std::shared_ptr<const void>(std::shared_ptr<const void>(), picture);
+    sprite->texture = std::shared_ptr<const Picture>(std::shared_ptr<const Picture>(), picture);
     return sprite;
 }
 

@@ -79,6 +79,8 @@ struct UiQuad {
     /// Optional picture; `uv` picks the part of it shown (0..1, origin bottom-left).
     Texture texture;
     ScreenRect uv{0, 0, 1, 1};
+    /// Turn about the rectangle's centre in degrees, counter-clockwise.
+    float rotation = 0.0f;
     /// Only the part inside this rectangle is drawn.
     std::optional<ScreenRect> clip;
 };
@@ -99,6 +101,9 @@ struct UiText {
     bool bold = false;
     /// A font of the caller's own; null uses the renderer's default font.
     std::shared_ptr<Font> font;
+    /// Turn of the laid-out text about the rectangle's centre in degrees, counter-clockwise.
+    float rotation = 0.0f;
+    /// Only the part inside this rectangle is drawn.
     std::optional<ScreenRect> clip;
 };
 

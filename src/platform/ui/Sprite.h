@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/render/Picture.h"
 #include "platform/ui/Rect.h"
 
 namespace platform {
@@ -10,10 +11,9 @@ namespace platform {
 /// A picture as the user interface sees it: the key it was loaded by, its size in pixels (what
 /// Image::SetNativeSize uses), the part of the texture it shows, and the decoded picture itself.
 ///
-/// The decoded picture is held opaquely (`texture`) so the UI does not depend on the image loader:
-/// the resource manager stores whatever the renderer draws from (a decoded RGBA8 image), and the
-/// renderer finds it again through the draw list. Headless runs may leave it empty; only the pixel
-/// size matters for layout.
+/// The decoded picture (`texture`) is the renderer's own Picture type, so the scene renderer
+/// hands it to the renderer as it is. Headless runs may leave it empty; only the pixel size
+/// matters for layout.
 struct Sprite {
     /// Resource key of the picture ("icons/trail3").
     std::string key;
@@ -22,8 +22,8 @@ struct Sprite {
     int height = 0;
     /// Part of the texture shown, 0..1 with (0, 0) at the bottom-left (an atlas cell, or all of it).
     Rect uv{0.0f, 0.0f, 1.0f, 1.0f};
-    /// The decoded picture (renderer's type), or null.
-    std::shared_ptr<const void> texture;
+    /// The decoded picture, or null.
+    std::shared_ptr<const Picture> texture;
 };
 
 }  // namespace platform

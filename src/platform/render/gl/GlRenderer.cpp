@@ -1058,6 +1058,20 @@ void GlRenderer::DrawUi(const RenderList& list, int width, int height) {
     f.uiBatches.clear();
     if (list.ui.empty()) return;
 
+    // The turn of the command being added, about its rectangle's centre.
+    struct Turn {
+        bool on = false;
+        float cx = 0, cy = 0, cos = 1, sin = 0;
+    } turn;
+    auto setTurn = [&](const ScreenRect& r, float degrees) {
+        turn.on = degrees != 0.0f;
+        if (!turn.on) return;
+        float rad = degrees * 3.14159265f / 180.0f;
+        turn.cx = r.x + r.width * 0.5f;
+        turn.cy = r.y + r.height * 0.5f;
+        turn.cos = std::cos(rad);
+        turn.sin = std::sin(rad);
+    };
     auto addQuad = [&](GLuint texture, const std::optional<ScreenRect>& clip, float x0, float y0, float x1, float y1,
                        float u0, float v0, float u1, float v1, const uint8_t rgba[4], float mode) {
         GLint c[4] = {0, 0, 0, 0};
@@ -1080,6 +1094,11 @@ void GlRenderer::DrawUi(const RenderList& list, int width, int height) {
         }
         UiVertex v[4] = {{x0, y0, u0, v0, {}, mode}, {x1, y0, u1, v0, {}, mode}, {x1, y1, u1, v1, {}, mode}, {x0, y1, u0, v1, {}, mode}};
         for (UiVertex& vx : v) {
+            if (turn.on) {
+                float dx = vx.x - turn.cx, dy = vx.y - turn.cy;
+                vx.x = turn.cx + dx * turn.cos - dy * turn.sin;
+                vx.y = turn.cy + dx * turn.sin + dy * turn.cos;
+            }
             std::memcpy(vx.rgba, rgba, 4);
             f.uiVertices.push_back(vx);
         }
@@ -1100,6 +1119,7 @@ void GlRenderer::DrawUi(const RenderList& list, int width, int height) {
             uint8_t rgba[4];
             PackColor(q->color, rgba);
             const ScreenRect& r = q->rect;
+            setTurn(r, q->rotation);
             if (q->texture) {
                 addQuad(TextureFor(q->texture), q->clip, r.x, r.y, r.xMax(), r.yMax(), q->uv.x, q->uv.y, q->uv.xMax(),
                         q->uv.yMax(), rgba, 0.0f);
@@ -1135,6 +1155,7 @@ void GlRenderer::DrawUi(const RenderList& list, int width, int height) {
             }
             uint8_t rgba[4];
             PackColor(t->color, rgba);
+            setTurn(t->rect, t->rotation);
             for (const Font::GlyphQuad& g : glyphs)
                 addQuad(texture, t->clip, g.x0, g.y0, g.x1, g.y1, g.u0, g.v0, g.u1, g.v1, rgba, 1.0f);
         }

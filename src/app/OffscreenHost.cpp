@@ -1,0 +1,80 @@
+#include "app/OffscreenHost.h"
+
+#include <cstdio>
+
+#include "platform/render/SceneRenderer.h"
+#include "platform/render/gl/GlRenderer.h"
+#include "platform/render/gl/OffscreenContext.h"
+#include "platform/scene/Screen.h"
+
+OffscreenHost::OffscreenHost(platform::Engine& engine, int width, int height, std::function<void()> bootScene)
+    : engine_(engine), width_(width), height_(height), bootScene_(std::move(bootScene)) {}
+
+OffscreenHost::~OffscreenHost() {
+    scene_.reset();
+    if (context_) context_->MakeCurrent();
+    renderer_.reset();  // GL objects go before their context
+    context_.reset();
+}
+
+bool OffscreenHost::Start(std::string* error) {
+    std::string why;
+    context_ = platform::OffscreenContext::Create(width_, height_, 4, &why);
+    if (!context_) {
+        if (error) *error = why;
+        return false;
+    }
+    renderer_ = platform::GlRenderer::Create(&why);
+    if (!renderer_) {
+        context_.reset();
+        if (error) *error = why;
+        return false;
+    }
+    engine_.SetClockMode(platform::Engine::ClockMode::Simulated);
+    platform::Screen::SetSize(width_, height_);
+    scene_ = std::make_unique<platform::SceneRenderer>(engine_, *renderer_);
+    if (bootScene_) bootScene_();
+    return true;
+}
+
+void OffscreenHost::Step(int count) {
+    for (int i = 0; i < count; ++i) engine_.Frame();
+}
+
+void OffscreenHost::Render() {
+    if (!scene_) return;
+    context_->MakeCurrent();
+    scene_->Render(width_, height_);
+}
+
+bool OffscreenHost::ReadPixels(std::vector<uint8_t>& rgba) {
+    if (!context_) return false;
+    context_->MakeCurrent();
+    return renderer_->ReadPixels(rgba);
+}
+
+bool OffscreenHost::SavePng(const std::string& path) {
+    std::vector<uint8_t> rgba;
+    return ReadPixels(rgba) && platform::Picture::SavePng(path, width_, height_, rgba);
+}
+
+int OffscreenHost::lastDrawCalls() const { return renderer_ ? renderer_->LastDrawCalls() : 0; }
+
+int OffscreenHost::Run(const std::string& path, int frames) {
+    std::string error;
+    if (!Start(&error)) {
+        std::fprintf(stderr, "orchard: cannot render offscreen: %s\n", error.c_str());
+        return 1;
+    }
+    Step(frames);
+    Render();
+    bool saved = SavePng(path);
+    engine_.Quit();
+    if (!saved) {
+        std::fprintf(stderr, "orchard: cannot write the screenshot %s\n", path.c_str());
+        return 1;
+    }
+    std::printf("orchard: wrote %s (%dx%d, %d frames, %d draw calls)\n", path.c_str(), width_, height_, frames,
+                lastDrawCalls());
+    return 0;
+}

@@ -1,0 +1,73 @@
+#include "app/WindowHost.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "app/QuitSignal.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/audio/openal/OpenAlBackend.h"
+#include "platform/log/Debug.h"
+#include "platform/render/SceneRenderer.h"
+#include "platform/render/gl/GlRenderer.h"
+#include "platform/render/gl/WindowContext.h"
+#include "platform/scene/Screen.h"
+
+WindowHost::WindowHost(platform::Engine& engine, std::function<void()> bootScene)
+    : engine_(engine), bootScene_(std::move(bootScene)) {}
+
+int WindowHost::Run(const Options& options) {
+    framesRun_ = 0;
+    platform::WindowContext::Options windowOptions;
+    windowOptions.width = options.width;
+    windowOptions.height = options.height;
+    windowOptions.vsync = options.vsync;
+    std::string error;
+    std::unique_ptr<platform::WindowContext> window = platform::WindowContext::Create(windowOptions, &error);
+    if (!window) {
+        std::fprintf(stderr, "orchard: cannot open a window: %s; run with --headless (or --screenshot FILE.png)\n",
+                     error.c_str());
+        return 1;
+    }
+    std::unique_ptr<platform::GlRenderer> renderer = platform::GlRenderer::Create(&error);
+    if (!renderer) {
+        std::fprintf(stderr, "orchard: cannot draw in the window: %s; run with --headless\n", error.c_str());
+        return 1;
+    }
+
+    engine_.SetClockMode(platform::Engine::ClockMode::Steady);
+    engine_.GetSystem<platform::AudioSystem>().SetBackend(platform::CreateAudioBackend());
+    platform::Screen::SetSize(window->framebufferWidth(), window->framebufferHeight());
+    window->SetFocusCallback([this](bool focused) { engine_.SetFocus(focused); });
+    {
+        platform::SceneRenderer scene(engine_, *renderer);
+        if (bootScene_) bootScene_();
+
+        platform::InputState& input = engine_.input();
+        while (options.frames < 0 || framesRun_ < options.frames) {
+            window->PollEvents();
+            if (window->ShouldClose() || QuitSignal::Raised() || engine_.quitRequested()) break;
+            for (const auto& e : window->TakePointerEvents()) {
+                platform::Vector2 at{e.x, e.y};
+                switch (e.type) {
+                    case platform::WindowContext::PointerEvent::Type::Down: input.PushPress(at); break;
+                    case platform::WindowContext::PointerEvent::Type::Move: input.PushMove(at); break;
+                    case platform::WindowContext::PointerEvent::Type::Up:
+                        input.PushMove(at);
+                        input.PushRelease();
+                        break;
+                }
+            }
+            const int w = window->framebufferWidth(), h = window->framebufferHeight();
+            // A minimised window has no pixels; the game goes on and nothing is drawn.
+            if (w > 0 && h > 0) platform::Screen::SetSize(w, h);
+            engine_.Frame();
+            ++framesRun_;
+            if (w > 0 && h > 0) scene.Render(w, h);
+            window->SwapBuffers();
+        }
+        engine_.Quit();
+    }
+    window->SetFocusCallback(nullptr);
+    renderer.reset();  // GL objects go before their context
+    return 0;
+}
