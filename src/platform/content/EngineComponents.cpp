@@ -8,7 +8,14 @@
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
+#include "platform/render/Animator.h"
+#include "platform/render/DirectionalLight.h"
+#include "platform/render/MeshFilter.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleSystem.h"
 #include "platform/render/Picture.h"
+#include "platform/render/SkySettings.h"
+#include "platform/render/TrailRenderer.h"
 #include "platform/scene/Camera.h"
 #include "platform/tween/TweenAnimation.h"
 #include "platform/ui/Sprite.h"
@@ -60,6 +67,121 @@ void RegisterUi(ComponentRegistry& registry) {
     }
 }
 
+// A material written as an object {"color", "texture", "lit", "transparent", "emission", "gloss"}.
+Material ReadMaterial(const TemplateContext::Json& j, TemplateContext& ctx) {
+    if (!j.is_object()) ctx.Fail("expected a material object");
+    Material m;
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        auto scope = ctx.Enter(it.key());
+        const std::string& k = it.key();
+        if (k == "color") {
+            m.color = detail::ReadColor(it.value(), ctx);
+        } else if (k == "texture") {
+            Picture* p = ContentStore::Current().LoadPicture(detail::ReadString(it.value(), ctx));
+            m.texture = std::shared_ptr<const Picture>(std::shared_ptr<const Picture>(), p);
+        } else if (k == "lit") {
+            m.lit = detail::ReadBool(it.value(), ctx);
+        } else if (k == "transparent") {
+            m.transparent = detail::ReadBool(it.value(), ctx);
+        } else if (k == "emission") {
+            m.emission = detail::ReadColor(it.value(), ctx);
+        } else if (k == "gloss") {
+            m.gloss = detail::ReadFloat(it.value(), ctx);
+        } else {
+            ctx.Fail("unknown material property \"" + k + "\"");
+        }
+    }
+    return m;
+}
+
+void RegisterRender(ComponentRegistry& registry) {
+    registry.Register<MeshFilter>().Property("primitive", &MeshFilter::primitive);
+    registry.Register<MeshRenderer>()
+        .Custom("material", [](MeshRenderer& r, const TemplateContext::Json& j,
+                               TemplateContext& ctx) { r.material = ReadMaterial(j, ctx); })
+        .Custom("cutMaterial", [](MeshRenderer& r, const TemplateContext::Json& j,
+                                  TemplateContext& ctx) { r.cutMaterial = ReadMaterial(j, ctx); })
+        .Custom("color", [](MeshRenderer& r, const TemplateContext::Json& j,
+                            TemplateContext& ctx) { r.material.color = detail::ReadColor(j, ctx); })
+        .Custom("cutColor", [](MeshRenderer& r, const TemplateContext::Json& j,
+                               TemplateContext& ctx) { r.cutMaterial.color = detail::ReadColor(j, ctx); })
+        .Custom("gloss", [](MeshRenderer& r, const TemplateContext::Json& j,
+                            TemplateContext& ctx) { r.material.gloss = detail::ReadFloat(j, ctx); })
+        .Custom("lit", [](MeshRenderer& r, const TemplateContext::Json& j,
+                          TemplateContext& ctx) { r.material.lit = detail::ReadBool(j, ctx); })
+        .Custom("transparent", [](MeshRenderer& r, const TemplateContext::Json& j,
+                                  TemplateContext& ctx) { r.material.transparent = detail::ReadBool(j, ctx); })
+        .Custom("emission", [](MeshRenderer& r, const TemplateContext::Json& j,
+                               TemplateContext& ctx) { r.material.emission = detail::ReadColor(j, ctx); })
+        .Property("castShadow", &MeshRenderer::castShadow)
+        .Property("visible", &MeshRenderer::visible);
+    registry.Register<ParticleSystem>()
+        .Property("duration", &ParticleSystem::duration)
+        .Property("looping", &ParticleSystem::looping)
+        .Property("playOnEnable", &ParticleSystem::playOnEnable)
+        .Property("burstCount", &ParticleSystem::burstCount)
+        .Property("emissionRate", &ParticleSystem::emissionRate)
+        .Property("lifetimeMin", &ParticleSystem::lifetimeMin)
+        .Property("lifetimeMax", &ParticleSystem::lifetimeMax)
+        .Property("startSpeedMin", &ParticleSystem::startSpeedMin)
+        .Property("startSpeedMax", &ParticleSystem::startSpeedMax)
+        .Property("spreadAngle", &ParticleSystem::spreadAngle)
+        .Property("startSize", &ParticleSystem::startSize)
+        .Property("endSize", &ParticleSystem::endSize)
+        .Property("startColor", &ParticleSystem::startColor)
+        .Property("endColor", &ParticleSystem::endColor)
+        .Property("gravityMultiplier", &ParticleSystem::gravityMultiplier)
+        .Property("maxParticles", &ParticleSystem::maxParticles);
+    registry.Register<TrailRenderer>()
+        .Property("time", &TrailRenderer::time)
+        .Property("startWidth", &TrailRenderer::startWidth)
+        .Property("endWidth", &TrailRenderer::endWidth)
+        .Property("startColor", &TrailRenderer::startColor)
+        .Property("endColor", &TrailRenderer::endColor)
+        .Property("minVertexDistance", &TrailRenderer::minVertexDistance)
+        .Property("emitting", &TrailRenderer::emitting);
+    registry.Register<Animator>().Custom(
+        "clips", [](Animator& a, const TemplateContext::Json& j, TemplateContext& ctx) {
+            if (!j.is_array()) ctx.Fail("expected a list of clips");
+            const std::pair<const char*, Animator::Kind> kinds[] = {
+                {"bob", Animator::Kind::Bob},     {"swing", Animator::Kind::Swing},
+                {"squash", Animator::Kind::Squash}, {"spin", Animator::Kind::Spin},
+                {"punch", Animator::Kind::Punch}};
+            for (size_t i = 0; i < j.size(); ++i) {
+                auto scope = ctx.Enter(i);
+                const auto& c = j[i];
+                if (!c.is_object() || !c.contains("trigger") || !c.contains("kind"))
+                    ctx.Fail("a clip needs \"trigger\" and \"kind\"");
+                Animator::Clip clip;
+                clip.trigger = detail::ReadString(c["trigger"], ctx);
+                std::string kind = detail::ReadString(c["kind"], ctx);
+                bool known = false;
+                for (const auto& [name, k] : kinds) {
+                    if (kind == name) {
+                        clip.kind = k;
+                        known = true;
+                    }
+                }
+                if (!known) ctx.Fail("unknown clip kind \"" + kind + "\"");
+                if (c.contains("duration")) clip.duration = detail::ReadFloat(c["duration"], ctx);
+                if (c.contains("amplitude")) clip.amplitude = detail::ReadFloat(c["amplitude"], ctx);
+                if (c.contains("axis")) clip.axis = detail::ReadVector3(c["axis"], ctx);
+                a.clips.push_back(clip);
+            }
+        });
+    registry.Register<DirectionalLight>()
+        .Property("color", &DirectionalLight::color)
+        .Property("intensity", &DirectionalLight::intensity)
+        .Property("skyAmbient", &DirectionalLight::skyAmbient)
+        .Property("groundAmbient", &DirectionalLight::groundAmbient);
+    registry.Register<SkySettings>()
+        .Property("top", &SkySettings::top)
+        .Property("horizon", &SkySettings::horizon)
+        .Property("bottom", &SkySettings::bottom)
+        .Property("fogStart", &SkySettings::fogStart)
+        .Property("fogEnd", &SkySettings::fogEnd);
+}
+
 }  // namespace
 
 void RegisterEngineComponents(ComponentRegistry& registry) {
@@ -107,6 +229,7 @@ void RegisterEngineComponents(ComponentRegistry& registry) {
         .Property("useRealTime", &TweenAnimation::useRealTime);
 
     RegisterUi(registry);
+    RegisterRender(registry);
 }
 
 }  // namespace platform
