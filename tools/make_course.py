@@ -46,15 +46,19 @@ def mesh(primitive, color, shadow=False, gloss=0.1, lit=True):
             {"type": "MeshRenderer", "color": color, "castShadow": shadow, "gloss": gloss, "lit": lit}]
 
 
-def block(name, center, size, color, shadow=False, gloss=0.05, rotation=None):
-    return node(name, center, rotation=rotation, scale=size, components=mesh("box", color, shadow, gloss))
+def block(name, center, size, color, shadow=False, gloss=0.05, rotation=None, solid=False):
+    """A box; a solid one has a collider that cut pieces of fruit land on."""
+    comps = mesh("box", color, shadow, gloss)
+    if solid:
+        comps.append({"type": "BoxCollider"})
+    return node(name, center, rotation=rotation, scale=size, components=comps)
 
 
 def deck(width, depth, top=0.0, height=1.2, top_color=GRASS, side_color=EARTH, z0=0.0):
     """A platform: an earth block with a grass slab on top; the top surface is at y = top."""
     cz = z0 + depth / 2
     return [
-        block("base", (0, top - height / 2, cz), (width, height, depth), side_color),
+        block("base", (0, top - height / 2, cz), (width, height, depth), side_color, solid=True),
         block("top", (0, top - 0.06, cz), (width + 0.12, 0.14, depth + 0.12), top_color),
     ]
 
@@ -121,7 +125,7 @@ def seed_wall(side):
 def seed_bridge():
     d = 10
     kids = [
-        block("plank", (0, -0.15, d / 2), (1.8, 0.3, d), WOOD),
+        block("plank", (0, -0.15, d / 2), (1.8, 0.3, d), WOOD, solid=True),
         block("rail_left", (-0.95, 0.45, d / 2), (0.12, 0.12, d), WOOD_DARK),
         block("rail_right", (0.95, 0.45, d / 2), (0.12, 0.12, d), WOOD_DARK),
     ]
@@ -214,13 +218,14 @@ def enemy(name, body_color):
     figure = [
         node("body", (0, 0.8, 0), scale=(0.9, 0.8, 0.9), components=mesh("capsule", body_color, shadow=True, gloss=0.3)),
         node("head", (0, 1.85, 0), scale=(0.8, 0.8, 0.8), components=mesh("sphere", body_color, gloss=0.3)),
-        node("eye_l", (-0.17, 1.95, -0.33), scale=(0.14, 0.14, 0.14), components=mesh("sphere", eye, gloss=0.9)),
-        node("eye_r", (0.17, 1.95, -0.33), scale=(0.14, 0.14, 0.14), components=mesh("sphere", eye, gloss=0.9)),
+        node("eye_l", (-0.17, 1.95, 0.33), scale=(0.14, 0.14, 0.14), components=mesh("sphere", eye, gloss=0.9)),
+        node("eye_r", (0.17, 1.95, 0.33), scale=(0.14, 0.14, 0.14), components=mesh("sphere", eye, gloss=0.9)),
         node("arm_l", (-0.55, 1.0, -0.1), scale=(0.22, 0.7, 0.22), components=mesh("capsule", body_color)),
-        node("arm_r", (0.55, 1.2, -0.35), rotation=(-70, 0, 0), scale=(0.22, 0.7, 0.22),
+        node("arm_r", (0.55, 1.2, 0.35), rotation=(70, 0, 0), scale=(0.22, 0.7, 0.22),
              components=mesh("capsule", body_color)),
-        node("hand", (0.55, 1.5, -0.9)),
+        node("hand", (0.55, 1.45, 0.85)),
     ]
+    # Built facing +Z; turned to face the oncoming player.
     return node(name, active=False, rotation=(0, 180, 0), children=figure)
 
 

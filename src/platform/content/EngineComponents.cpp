@@ -17,6 +17,7 @@
 #include "platform/render/SkySettings.h"
 #include "platform/render/TrailRenderer.h"
 #include "platform/scene/Camera.h"
+#include "platform/slicing/AsyncSliceable.h"
 #include "platform/tween/TweenAnimation.h"
 #include "platform/ui/Sprite.h"
 #include "platform/ui/UiJson.h"
@@ -230,6 +231,7 @@ void RegisterEngineComponents(ComponentRegistry& registry) {
 
     RegisterUi(registry);
     RegisterRender(registry);
+    registry.Register<AsyncSliceable>();
 }
 
 }  // namespace platform

@@ -1,0 +1,151 @@
+#!/usr/bin/env python3
+"""Writes the player, sword and fruit templates under content/assets/prefabs/ from the tables in
+content/resources/ (sword rows, trail rows with their colours, fruit rows with skin and flesh
+colours). Run from anywhere after changing a table or a look: python3 tools/make_items.py
+"""
+import json
+import os
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
+PREFABS = os.path.join(ROOT, "assets", "prefabs")
+
+
+def table(name):
+    with open(os.path.join(ROOT, "resources", name + ".txt")) as f:
+        lines = f.read().replace("\r", "").split("\n")
+    names = lines[2].split("\t")
+    rows = []
+    for line in lines[3:]:
+        cells = line.split("\t")
+        if len(cells) == len(names):
+            rows.append(dict(zip(names, cells)))
+    return rows
+
+
+def node(name, position=(0, 0, 0), rotation=None, scale=None, tag=None, active=True, components=None,
+         children=None):
+    n = {"name": name}
+    if tag:
+        n["tag"] = tag
+    if not active:
+        n["active"] = False
+    t = {"position": list(position)}
+    if rotation:
+        t["rotation"] = list(rotation)
+    if scale:
+        t["scale"] = list(scale)
+    n["transform"] = t
+    if components:
+        n["components"] = components
+    if children:
+        n["children"] = children
+    return n
+
+
+def mesh(primitive, color, gloss=0.3, shadow=False, cut=None, emission=None):
+    renderer = {"type": "MeshRenderer", "color": color, "gloss": gloss, "castShadow": shadow}
+    if cut:
+        renderer["cutColor"] = cut
+    if emission:
+        renderer["emission"] = emission
+    return [{"type": "MeshFilter", "primitive": primitive}, renderer]
+
+
+def player():
+    return node("player", tag="Player", components=[
+        {"type": "Player"},
+        {"type": "Rigidbody", "isKinematic": True, "useGravity": False},
+    ], children=[
+        node("swordPlace", (0, 0, 2.5)),
+        # Where whole fruit that got past the sword ends the run.
+        node("breaker", (0, 0, 0), components=[{"type": "SphereCollider", "radius": 0.6, "isTrigger": True}]),
+        # Fruit inside this zone slows time down.
+        node("slow_zone", (0, 0, 1.5), components=[{"type": "SphereCollider", "radius": 3.2, "isTrigger": True}]),
+        # Meets the gift fruit when the player arrives at the end of the course.
+        node("gift_collider", (0, 0, 2.0), components=[{"type": "BoxCollider", "size": [2.5, 3, 2.5],
+                                                          "isTrigger": True}]),
+    ])
+
+
+# Each sword: blade colour, guard colour, handle colour, blade length and width, glow.
+SWORDS = {
+    1: ("#E8C48E", "#8E5B31", "#6B3F1F", 0.6, 0.1, "#2A1A08"),
+    2: ("#E4EAF2", "#6C7A89", "#3B3F46", 0.66, 0.085, "#202830"),
+    3: ("#7FE0AE", "#2F8F5B", "#1F4D36", 0.72, 0.065, "#0E3B25"),
+    4: ("#FF7A3D", "#B8321A", "#4A1C10", 0.66, 0.1, "#5A1800"),
+    5: ("#A8E6FF", "#4A90C2", "#1E3A5F", 0.7, 0.085, "#103050"),
+    6: ("#FFD54A", "#C28F12", "#6B4A08", 0.62, 0.14, "#4A3300"),
+}
+
+
+def sword(row, trails):
+    sid = int(row["id"])
+    blade, guard, handle, length, width, glow = SWORDS.get(sid, SWORDS[1])
+    variants = []
+    for t in trails:
+        color = t["color"]
+        # The weapon's local +X points up the screen and +Z to the right (see Player::SetWeapon).
+        variants.append(node(t["name"], active=(t["id"] == "1"), children=[
+            node("handle", (-0.14, 0, 0), rotation=(0, 0, 90), scale=(0.05, 0.11, 0.05),
+                 components=mesh("cylinder", handle, 0.2)),
+            node("guard", (0.0, 0, 0), scale=(0.035, 0.045, 0.22), components=mesh("box", guard, 0.5)),
+            node("blade", (0.03 + length / 2, 0, 0), scale=(length, 0.02, width),
+                 components=mesh("box", blade, 0.9, emission=glow)),
+            node("tip", (0.03 + length, 0, 0), components=[{
+                "type": "TrailRenderer", "time": 0.25, "startWidth": 0.12, "endWidth": 0.0,
+                "startColor": color + "CC", "endColor": color + "00", "minVertexDistance": 0.03}]),
+        ]))
+    return node("sword%d" % sid, tag="sword", components=[
+        {"type": "BoxCollider", "center": [0.05 + length / 2, 0, 0], "size": [length + 0.2, 0.5, 0.5],
+         "isTrigger": True},
+    ], children=variants)
+
+
+# Fruit shapes: primitive, scale, rotation.
+SHAPES = {
+    "apple": ("sphere", (0.44, 0.42, 0.44), None),
+    "orange": ("sphere", (0.44, 0.44, 0.44), None),
+    "watermelon": ("sphere", (0.72, 0.6, 0.6), (0, 30, 0)),
+    "banana": ("capsule", (0.2, 0.28, 0.2), (0, 0, 65)),
+    "peach": ("sphere", (0.43, 0.45, 0.43), None),
+    "pear": ("sphere", (0.4, 0.5, 0.4), None),
+    "lemon": ("sphere", (0.42, 0.32, 0.32), None),
+}
+
+
+def fruit(row):
+    key = row["path"].split("/")[-1]
+    primitive, scale, rotation = SHAPES.get(key, SHAPES["apple"])
+    juice = row["fleshColor"]
+    return node(key, tag="fruit", rotation=rotation, scale=scale, components=mesh(
+        primitive, row["skinColor"], 0.75, shadow=True, cut=juice) + [
+        {"type": "Rigidbody", "mass": 1, "useGravity": False},
+        {"type": "SphereCollider", "radius": 0.5},
+        {"type": "AsyncSliceable"},
+    ], children=[
+        node("cutEffect", active=False, components=[{
+            "type": "ParticleSystem", "burstCount": 26, "lifetimeMin": 0.35, "lifetimeMax": 0.7,
+            "startSpeedMin": 2.5, "startSpeedMax": 5.0, "spreadAngle": 75, "startSize": 0.16, "endSize": 0.03,
+            "startColor": juice, "endColor": juice + "00", "gravityMultiplier": 1.2}]),
+    ])
+
+
+def write(path, value):
+    full = os.path.join(PREFABS, path + ".json")
+    os.makedirs(os.path.dirname(full), exist_ok=True)
+    with open(full, "w") as f:
+        json.dump(value, f, indent=1)
+        f.write("\n")
+
+
+def main():
+    trails = table("TrailData")
+    write("player", player())
+    for row in table("WeaponData"):
+        write(row["path"][len("prefabs/"):], sword(row, trails))
+    for row in table("FruitData"):
+        write(row["path"][len("prefabs/"):], fruit(row))
+
+
+if __name__ == "__main__":
+    main()
