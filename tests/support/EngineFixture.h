@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include "core/EventCenter.h"
+#include "core/GameComponents.h"
+#include "platform/content/ComponentRegistry.h"
 #include "core/Singleton.h"
 #include "platform/app/Application.h"
 #include "platform/app/Settings.h"
@@ -37,6 +39,7 @@ protected:
         platform::Application::SetPersistentDataPath(dataDir_.string());
         platform::Application::SetContentPath(ORCHARD_TEST_CONTENT_DIR);
         platform::Application::SetHeadless(true);
+        RegisterGameComponents(platform::ComponentRegistry::Instance());
         engine_ = std::make_unique<platform::Engine>();
     }
 
