@@ -434,3 +434,16 @@ TEST_F(SceneImageTest, ALevelSizedSceneStaysUnderOneHundredFiftyDrawCalls) {
     EXPECT_GE(scene_->list().items.size(), 100u);
     EXPECT_LT(calls, 150);
 }
+
+TEST_F(SceneImageTest, ATurnedImageIsDrawnTurned) {
+    PlainSky(Color::Black());
+    GameObject* canvas = MakeCanvas();
+    RectTransform& bar = AddRect(*canvas, {0, 0}, {800, 80});
+    bar.gameObject().AddComponent<Image>()->SetColor(Color(1, 1, 0));
+    bar.transform().SetLocalEulerAngles({0, 0, 90});
+    engine().RunFrames(1);
+    Frame f = Draw();
+    const int cx = kWidth / 2, cy = kHeight / 2;
+    EXPECT_GT(f.Mean(cx - 1, cy - 40, cx + 1, cy - 30).r, 200.0f) << "the bar now stands upright";
+    EXPECT_LT(f.Mean(cx + 30, cy - 1, cx + 40, cy + 1).r, 20.0f) << "and no longer lies across";
+}
