@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/DemoScene.h"
+#include "app/HeadlessHost.h"
+#include "app/OffscreenHost.h"
+#include "platform/render/Picture.h"
+#include "platform/render/gl/GlTestSupport.h"
+#include "platform/scene/Camera.h"
+#include "support/EngineFixture.h"
+
+using namespace platform;
+using orchard_test::Frame;
+
+namespace {
+
+class OffscreenHostTest : public EngineFixture {
+protected:
+    static constexpr int kWidth = 180;
+    static constexpr int kHeight = 360;
+};
+
+}  // namespace
+
+TEST_F(OffscreenHostTest, TheDemoSceneShowsSkyCourseAndTopBar) {
+    OffscreenHost host(engine(), kWidth, kHeight, [] { DemoScene::Build(); });
+    std::string error;
+    if (!host.Start(&error)) GTEST_SKIP() << "no offscreen GL here: " << error;
+    host.Step(60);
+    host.Render();
+    Frame f;
+    f.width = kWidth;
+    f.height = kHeight;
+    ASSERT_TRUE(host.ReadPixels(f.rgba));
+    ASSERT_EQ(f.rgba.size(), size_t(kWidth) * kHeight * 4);
+
+    Color sky = f.Mean(kWidth / 4, kHeight / 5, kWidth * 3 / 4, kHeight / 5 + 10);
+    EXPECT_GT(sky.b, sky.r + 30) << "blue sky below the top bar";
+    auto around = [&](const Vector3& world) {
+        Vector3 s = Camera::main()->WorldToScreenPoint(world);
+        int x = static_cast<int>(s.x), y = kHeight - 1 - static_cast<int>(s.y);
+        EXPECT_TRUE(x >= 3 && x + 4 <= kWidth && y >= 3 && y + 4 <= kHeight) << "in view";
+        if (x < 3 || x + 4 > kWidth || y < 3 || y + 4 > kHeight) return Color::Clear();
+        return f.Mean(x - 3, y - 3, x + 4, y + 4);
+    };
+    Color path = around({0.8f, 0.4f, 1.0f});
+    EXPECT_GT(path.r, path.b + 40) << "the sandy top of the first platform";
+    EXPECT_GT(path.g, path.b + 20);
+    Color grass = around({1.75f, 0.0f, 2.0f});
+    EXPECT_GT(grass.g, grass.r + 20) << "grass beside it";
+    EXPECT_GT(grass.g, grass.b + 20);
+    Color bar = f.Mean(kWidth / 2 - 5, 8, kWidth / 2 + 5, 12);
+    EXPECT_LT(bar.r + bar.g + bar.b, sky.r + sky.g + sky.b - 60) << "the top bar darkens the sky behind it";
+    EXPECT_GT(host.lastDrawCalls(), 5);
+    EXPECT_LT(host.lastDrawCalls(), 150);
+}
+
+TEST_F(OffscreenHostTest, RunWritesThePngAndReportsAFileItCannotWrite) {
+    const std::string path = (dataDir() / "shot.png").string();
+    {
+        OffscreenHost probe(engine(), 32, 32, nullptr);
+        std::string error;
+        if (!probe.Start(&error)) GTEST_SKIP() << "no offscreen GL here: " << error;
+    }
+    Engine first;
+    OffscreenHost host(first, 120, 200, [] { DemoScene::Build(); });
+    EXPECT_EQ(host.Run(path, 10), 0);
+    std::shared_ptr<Picture> shot = Picture::LoadPng(path);
+    EXPECT_EQ(shot->width, 120);
+    EXPECT_EQ(shot->height, 200);
+    EXPECT_TRUE(first.hasQuit()) << "the quit hooks ran";
+
+    Engine second;
+    OffscreenHost bad(second, 64, 64, nullptr);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(bad.Run((dataDir() / "missing" / "shot.png").string(), 1), 1);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("cannot write the screenshot"), std::string::npos) << err;
+}
+
+TEST_F(OffscreenHostTest, TheDemoSceneAlsoRunsHeadlessWithoutARenderer) {
+    HeadlessHost host(engine(), [] { DemoScene::Build({24, 30, true}); });
+    EXPECT_EQ(host.Run(120), 0);
+    EXPECT_TRUE(engine().hasQuit());
+    EXPECT_EQ(platform::Debug::ErrorCount(), 0);
+}
