@@ -6,6 +6,7 @@
 #include "app/CommandLine.h"
 #include "app/GameBoot.h"
 #include "app/HeadlessHost.h"
+#include "app/LevelDump.h"
 #include "app/OffscreenHost.h"
 #include "app/QuitSignal.h"
 #include "app/WindowHost.h"
@@ -61,6 +62,19 @@ int main(int argc, char** argv) {
     }
     platform::Application::SetContentPath(content);
     if (cl.dataDir) platform::Application::SetPersistentDataPath(*cl.dataDir);
+
+    if (cl.dumpLevel) {
+        platform::Debug::SetEcho(false);
+        platform::Application::SetHeadless(true);
+        platform::Engine engine;
+        try {
+            std::printf("%s\n", LevelDump::Dump(*cl.dumpLevel).c_str());
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "orchard: %s\n", e.what());
+            return 1;
+        }
+        return 0;
+    }
 
     if (cl.ads) {
         platform::AdsMode mode;

@@ -1,0 +1,33 @@
+#include <benchmark/benchmark.h>
+
+#include "core/GameComponents.h"
+#include "core/GameLoader.h"
+#include "level/LevelCreator.h"
+#include "platform/app/Application.h"
+#include "platform/content/ComponentRegistry.h"
+#include "platform/log/Debug.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/GameObject.h"
+
+using namespace platform;
+
+// One course build of level 20 (six middle pieces with their enemies) on the real level seed,
+// including the instantiation of every piece; the course is destroyed outside the timing.
+static void CreateLevel20(benchmark::State& state) {
+    Debug::SetEcho(false);
+    Application::SetContentPath(ORCHARD_TEST_CONTENT_DIR);
+    Engine engine;
+    RegisterGameComponents(ComponentRegistry::Instance());
+    GameObject* seed = GameLoader::Instance().LoadLevelSeed();
+    seed->SetActive(true);
+    for (auto _ : state) {
+        GameObject* root = GameObject::Create("root");
+        benchmark::DoNotOptimize(LevelCreator::Instance().CreateLevel(20, root->transform(), seed->transform()));
+        state.PauseTiming();
+        Object::DestroyImmediate(root);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(CreateLevel20)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();
