@@ -44,8 +44,11 @@ public:
 
     /// A registered component type.
     struct Type {
+        /// The name templates use in "type".
         std::string name;
+        /// Makes a blank component.
         Factory create;
+        /// Property setters by exact name.
         std::unordered_map<std::string, Setter> properties;
 
         /// The setter of the property with exactly this name, or null.
@@ -55,6 +58,7 @@ public:
     template <typename C>
     class Builder;
 
+    /// An empty registry (tests and tools; the game uses Instance()).
     ComponentRegistry() = default;
 
     /// The registry the content store uses, with the engine's types registered.
@@ -93,6 +97,7 @@ private:
 template <typename C>
 class ComponentRegistry::Builder {
 public:
+    /// Adds to `type`.
     explicit Builder(Type& type) : type_(type) {}
 
     /// A property stored in a public member.
