@@ -26,6 +26,7 @@ public:
     /// Runs `action` at once, on the calling thread.
     void OnCompleted(const std::function<void()>& action) const;
 
+    /// The awaitable protocol, in terms of IsCompleted, OnCompleted and GetResult.
     bool await_ready() const { return IsCompleted(); }
     /// Hands the continuation to OnCompleted; since that runs it at once, the routine goes on
     /// without suspending.

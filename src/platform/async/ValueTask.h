@@ -72,6 +72,7 @@ class ValueTask {
 public:
     using promise_type = detail::ValueTaskPromise<T>;
 
+    /// No routine: never done.
     ValueTask() = default;
 
     /// True once the routine has ended, with a value or a failure.
@@ -90,6 +91,7 @@ public:
         return state_->failure;
     }
 
+    /// The awaitable protocol: go on at once when done, else resume in the frame it ends.
     bool await_ready() const noexcept { return done(); }
     template <typename Promise>
     void await_suspend(coro::coroutine_handle<Promise> h) {

@@ -29,6 +29,7 @@ public:
         }
     }
 
+    /// The awaitable protocol: go on at once when done, else resume once the load completes.
     bool await_ready() const { return isDone(); }
     template <typename Promise>
     void await_suspend(coro::coroutine_handle<Promise> h) const {

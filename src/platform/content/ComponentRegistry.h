@@ -45,8 +45,11 @@ public:
 
     /// A registered component type.
     struct Type {
+        /// The name templates use in "type".
         std::string name;
+        /// Makes a blank component.
         Factory create;
+        /// Property setters by exact name.
         std::unordered_map<std::string, Setter> properties;
         /// When set, the component's whole property object goes here instead of per-property
         /// setters, once the template's tree is built (types whose properties refer to objects
@@ -60,6 +63,7 @@ public:
     template <typename C>
     class Builder;
 
+    /// An empty registry (tests and tools; the game uses Instance()).
     ComponentRegistry() = default;
 
     /// The registry the content store uses, with the engine's types registered.
@@ -98,6 +102,7 @@ private:
 template <typename C>
 class ComponentRegistry::Builder {
 public:
+    /// Adds to `type`.
     explicit Builder(Type& type) : type_(type) {}
 
     /// A property stored in a public member (of C or of one of its bases).

@@ -41,6 +41,7 @@ namespace platform {
 /// `Engine::Current().GetSystem<ContentStore>()`, or ContentStore::Current().
 class ContentStore : public EngineSystem {
 public:
+    /// An empty store; the worker starts with the first asynchronous load.
     ContentStore();
     /// Stops and joins the worker; loads still in flight are dropped.
     ~ContentStore() override;

@@ -106,6 +106,7 @@ private:
     bool pendingStart_ = false;
     uint8_t unusedHooks_ = 0;  // bit per HookList: the default was called, so the hook is empty
     int32_t slot_[kHookLists] = {-1, -1, -1};
+    int32_t startSlot_ = -1;   // index in the engine's pending-start list, -1 when not in it
 };
 
 }  // namespace platform

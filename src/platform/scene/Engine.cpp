@@ -206,6 +206,7 @@ void Engine::OnComponentLive(Component& c) {
     }
     if (!c.started_ && !c.pendingStart_) {
         c.pendingStart_ = true;
+        c.startSlot_ = static_cast<int32_t>(pendingStart_.size());
         pendingStart_.push_back(&c);
     }
 }
@@ -220,8 +221,8 @@ void Engine::OnComponentDead(Component& c) {
         CompactHookList(list);
     }
     if (c.pendingStart_) {
-        auto it = std::find(pendingStart_.begin(), pendingStart_.end(), &c);
-        if (it != pendingStart_.end()) *it = nullptr;
+        if (c.startSlot_ >= 0) pendingStart_[static_cast<size_t>(c.startSlot_)] = nullptr;
+        c.startSlot_ = -1;
         c.pendingStart_ = false;
     }
 }
@@ -229,8 +230,13 @@ void Engine::OnComponentDead(Component& c) {
 void Engine::RunStartPhase() {
     std::vector<Component*> batch;
     batch.swap(pendingStart_);
+    // The batch is no longer the pending list: slots set from here on index the new one.
+    for (Component* c : batch)
+        if (c) c->startSlot_ = -1;
     for (Component* c : batch) {
-        if (!c) continue;
+        // Gone (its memory lives until the frame ends), or queued again by an earlier start hook
+        // (disabled and enabled): that entry starts it in the next start phase.
+        if (!c || c->startSlot_ >= 0) continue;
         c->pendingStart_ = false;
         if (c->started_ || !c->live_) continue;
         c->started_ = true;

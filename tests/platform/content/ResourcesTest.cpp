@@ -65,3 +65,15 @@ TEST_F(ResourcesTest, KeysThatLeaveTheFolderAreRefusedByName) {
         }
     }
 }
+
+TEST_F(ResourcesTest, BinaryResourcesKeepEveryByte) {
+    const std::string wav("RIFF\0\0\0\0WAVE\r\n\xff", 15);
+    Write("sound.wav", wav);
+    const auto bytes = Resources::LoadBytes("sound", ".wav");
+    ASSERT_TRUE(bytes.has_value());
+    EXPECT_EQ(std::string(bytes->begin(), bytes->end()), wav);
+    EXPECT_FALSE(Resources::LoadBytes("sound", ".ogg").has_value());
+    EXPECT_FALSE(Resources::LoadBytes("sound", "").has_value()) << "the name alone is not the file";
+    EXPECT_THROW(Resources::LoadBytes("../sound", ".wav"), std::invalid_argument);
+    EXPECT_THROW(Resources::LoadBytes("sound", "/../../x"), std::invalid_argument);
+}

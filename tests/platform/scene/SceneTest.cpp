@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -259,6 +260,18 @@ public:
     void OnDisable() override { Object::DestroyImmediate(&gameObject()); }
 };
 
+// Its start hook switches another not-yet-started component off and on again.
+class Toggler : public Component {
+    PLATFORM_COMPONENT(Toggler)
+
+public:
+    Ref<Component> other;
+    void OnStart() override {
+        other->SetEnabled(false);
+        other->SetEnabled(true);
+    }
+};
+
 }  // namespace
 
 TEST_F(SceneTest, AHookOutsideAFrameMayDestroyItsOwnObjectAtOnce) {
@@ -274,4 +287,52 @@ TEST_F(SceneTest, AHookOutsideAFrameMayDestroyItsOwnObjectAtOnce) {
     EXPECT_FALSE(ref.alive());
     EXPECT_EQ(trace, (std::vector<std::string>{"t.disable", "t.destroy"}));
     EXPECT_EQ(parent->transform().childCount(), 0);
+}
+
+// A component queued again for its start while the start phase runs starts once, in the next
+// start phase, and destroying it before then leaves nothing behind to start.
+TEST_F(SceneTest, ComponentQueuedAgainDuringTheStartPhaseStartsOnceLater) {
+    GameObject* go = GameObject::Create("pair");
+    auto* toggler = go->AddComponent<Toggler>();
+    auto* later = go->AddComponent<Tracer>();
+    later->label = "later";
+    toggler->other = later;
+    trace.clear();
+    engine().Frame();
+    EXPECT_EQ(trace, (std::vector<std::string>{"later.disable", "later.enable"}));
+    engine().Frame();
+    EXPECT_EQ(trace[2], "later.start");
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "later.start"), 1);
+
+    GameObject* go2 = GameObject::Create("pair2");
+    auto* toggler2 = go2->AddComponent<Toggler>();
+    auto* doomed = go2->AddComponent<Tracer>();
+    doomed->label = "doomed";
+    toggler2->other = doomed;
+    engine().Frame();
+    Object::DestroyImmediate(doomed);
+    trace.clear();
+    engine().RunFrames(2);
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "doomed.start"), 0);
+}
+
+// Many fresh objects destroyed before they start: each leaves the pending list at once.
+TEST_F(SceneTest, ComponentsDestroyedBeforeTheirStartNeverStart) {
+    std::vector<Tracer*> tracers;
+    for (int i = 0; i < 50; ++i) {
+        auto* t = GameObject::Create("t")->AddComponent<Tracer>();
+        t->label = std::to_string(i);
+        tracers.push_back(t);
+    }
+    for (int i = 0; i < 50; i += 2) Object::DestroyImmediate(&tracers[static_cast<size_t>(i)]->gameObject());
+    trace.clear();
+    engine().Frame();
+    int starts = 0;
+    for (const std::string& line : trace) {
+        if (line.size() > 6 && line.compare(line.size() - 6, 6, ".start") == 0) {
+            ++starts;
+            EXPECT_EQ(std::stoi(line) % 2, 1) << line;
+        }
+    }
+    EXPECT_EQ(starts, 25);
 }
