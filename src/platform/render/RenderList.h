@@ -35,7 +35,7 @@ struct Material {
     bool transparent = false;
     /// Added on top of the shaded colour (glow); alpha is ignored.
     Color emission = Color::Clear();
-    /// Strength and tightness of the specular highlight, 0 (matte) to 1 (glossy).
+    /// Strength and tightness of the shiny highlight, 0 (matte) to 1 (glossy).
     float gloss = 0.25f;
 };
 
