@@ -60,11 +60,12 @@ class SliceInFrame : public Component {
 public:
     WorldSlicePlane plane;
     AsyncSliceable::Callback callback;
-    int64_t askedIn = -1;
+    // Outlives the component (the cut destroys its object).
+    int64_t* askedIn = nullptr;
 
     void OnFrame() override {
-        if (askedIn >= 0) return;
-        askedIn = Time::frameCount();
+        if (*askedIn >= 0) return;
+        *askedIn = Time::frameCount();
         gameObject().GetComponent<AsyncSliceable>()->SliceAsync(plane, 1, callback);
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
     }
@@ -401,11 +402,13 @@ TEST_P(AsyncSliceableModes, ResultNeverArrivesInTheFrameItWasAskedIn) {
     UseParamMode();
     GameObject* fruit = MakeFruit();
     Delivered got;
+    int64_t askedIn = -1;
     auto* asker = fruit->AddComponent<SliceInFrame>();
     asker->plane = PlaneThrough({}, Vector3::Up());
     asker->callback = Record(got, fruit);
+    asker->askedIn = &askedIn;
     engine().RunFrames(1);
-    ASSERT_EQ(asker->askedIn, Time::frameCount());
+    ASSERT_EQ(askedIn, Time::frameCount());
     EXPECT_EQ(got.calls, 0);
     if (!GetParam()) {
         engine().RunFrames(1);
@@ -413,7 +416,7 @@ TEST_P(AsyncSliceableModes, ResultNeverArrivesInTheFrameItWasAskedIn) {
     }
     FramesUntilIdle();
     ASSERT_EQ(got.calls, 1);
-    EXPECT_GT(got.frame, asker->askedIn);
+    EXPECT_GT(got.frame, askedIn);
     EXPECT_EQ(got.thread, std::this_thread::get_id());
     EXPECT_TRUE(got.pieces.negative.alive());
     EXPECT_TRUE(got.pieces.positive.alive());
@@ -519,7 +522,8 @@ TEST_F(AsyncSliceableTest, APieceCanBeCutAgainIntoQuarters) {
     engine().RunFrames(1);
 
     Delivered second;
-    top->GetComponent<AsyncSliceable>()->SliceAsync(PlaneThrough(top->transform().position(), Vector3::Right()), 2,
+    // The half spins (its body kept the original's angular velocity): cut along its own x.
+    top->GetComponent<AsyncSliceable>()->SliceAsync(PlaneThrough(top->transform().position(), top->transform().right()), 2,
                                                     Record(second, top));
     FramesUntilIdle();
     engine().RunFrames(1);
