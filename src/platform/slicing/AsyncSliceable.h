@@ -38,8 +38,8 @@ struct SlicedPieces {
 /// Each piece is a new object made from the sliced one with Instantiate, so its components and
 /// children come along (game components, the rigid body with its velocities, a switched-off
 /// effect child), and Refs inside the copied tree point into the piece. The piece keeps the
-/// original's name (no "(Clone)"), tag, layer, parent, sibling place and local pose, so its
-/// world pose is the original's. Its MeshFilter shows the piece's mesh (sub-mesh 1 is the cut
+/// original's name (no "(Clone)"), tag, layer, parent and local pose (placed right after the
+/// original among its siblings), so its world pose is the original's. Its MeshFilter shows the piece's mesh (sub-mesh 1 is the cut
 /// face, drawn with the MeshRenderer's `cutMaterial`), and the colliders of the original's
 /// object are replaced by one BoxCollider fitted to the piece's mesh bounds, a trigger when the
 /// first original collider was one (an object without colliders gets none). The piece's
@@ -55,7 +55,8 @@ struct SlicedPieces {
 ///
 /// A sliced object destroyed (or its component removed) before the result arrives gets no
 /// callback; so does a second cut of an object that an earlier result already replaced with
-/// pieces. Without worker threads the cut runs on the main thread in the next frame.
+/// pieces. Callbacks come in the order the cuts were asked for. Without worker threads the cut
+/// runs on the main thread in the next frame.
 class AsyncSliceable : public Component {
     PLATFORM_COMPONENT(AsyncSliceable)
 

@@ -143,11 +143,13 @@ void SliceWorkers::OnAsyncPhase() {
     std::sort(ready.begin(), ready.end(),
               [](const std::shared_ptr<Job>& a, const std::shared_ptr<Job>& b) { return a->sequence < b->sequence; });
     for (auto& job : ready) {
-        // A cut asked for in this frame is delivered in a later one, however fast it ran.
-        if (job->frame >= frame) {
+        // A cut asked for in this frame is delivered in a later one, however fast it ran; one
+        // that finished before an earlier cut waits for it, so callbacks come in the order asked.
+        if (job->frame >= frame || job->sequence != nextDelivery_) {
             waiting_.push_back(std::move(job));
             continue;
         }
+        nextDelivery_++;
         inFlight_--;
         // Each delivery is guarded on its own, so one failing callback does not hold up the rest.
         // A delivery may ask for new cuts; they land in the fresh queues, not in `ready`.

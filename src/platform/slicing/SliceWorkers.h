@@ -31,8 +31,8 @@ struct SliceOutcome {
 /// async phase of a later frame, never in the frame the cut was asked for.
 ///
 /// Workers see only the job's mesh (shared, immutable) and plane; the delivery function is
-/// made, called and destroyed on the main thread. Results finished in the same frame are
-/// delivered in the order the cuts were asked for. Built with ORCHARD_NO_THREADS (or with
+/// made, called and destroyed on the main thread. Results are delivered in the order the cuts
+/// were asked for (a cut that finished early waits for the ones before it). Built with ORCHARD_NO_THREADS (or with
 /// worker threads switched off) the cut runs on the main thread in the next frame's async
 /// phase instead. One pool per engine: `Engine::Current().GetSystem<SliceWorkers>()`.
 class SliceWorkers : public EngineSystem {
@@ -77,6 +77,7 @@ private:
     bool threaded_ = true;
     int inFlight_ = 0;
     uint64_t nextSequence_ = 0;
+    uint64_t nextDelivery_ = 0;
     // Main thread only: cuts to run inline, and finished cuts held for a later frame.
     std::vector<std::shared_ptr<Job>> inlineJobs_;
     std::vector<std::shared_ptr<Job>> waiting_;
