@@ -26,14 +26,23 @@ std::string DescribeError(const std::exception_ptr& error) {
     }
 }
 
+// A switched-off scene object that copies are made under; gone when the scope ends, even when
+// a copy throws half-way.
+struct StagingHolder {
+    StagingHolder() : object(GameObject::Create("AsyncSliceable staging")) { object->SetActive(false); }
+    ~StagingHolder() { Object::DestroyImmediate(object); }
+    StagingHolder(const StagingHolder&) = delete;
+    StagingHolder& operator=(const StagingHolder&) = delete;
+    GameObject* object;
+};
+
 // Copies `original` into a piece showing `mesh`. The copy is made under a switched-off holder,
 // so its components are created and enabled only once the piece is complete; it then moves to
 // the original's parent with the original's local pose, i.e. to the same world pose, and under
 // a parent takes the sibling place right after `after`.
 GameObject* MakePiece(GameObject& original, std::shared_ptr<const Mesh> mesh, const Transform& after) {
-    GameObject* holder = GameObject::Create("AsyncSliceable staging");
-    holder->SetActive(false);
-    GameObject* piece = GameObject::Instantiate(original, &holder->transform());
+    StagingHolder holder;
+    GameObject* piece = GameObject::Instantiate(original, &holder.object->transform());
     piece->SetName(original.name());
 
     MeshFilter* filter = piece->GetComponent<MeshFilter>();
@@ -54,7 +63,6 @@ GameObject* MakePiece(GameObject& original, std::shared_ptr<const Mesh> mesh, co
     Transform* parent = original.transform().parent();
     piece->transform().SetParent(parent, false);
     if (parent && after.parent() == parent) piece->transform().SetSiblingIndex(after.GetSiblingIndex() + 1);
-    Object::DestroyImmediate(holder);
     return piece;
 }
 
