@@ -41,7 +41,7 @@ public:
     using Callback = std::function<void(const SlicedPieces&)>;
 
     /// Starts a cut of this object's mesh along `plane` (world space). `sliceId` tags the job.
-    void SliceAsync(const WorldSlicePlane& plane, int32_t sliceId, Callback callback);
+    virtual void SliceAsync(const WorldSlicePlane& plane, int32_t sliceId, Callback callback);
 };
 
 }  // namespace platform
