@@ -263,17 +263,20 @@ def enemy(name, body_color, eat_kind):
             "lifetimeMin": 0.35, "lifetimeMax": 0.7, "startSpeedMin": 1.5, "startSpeedMax": 3.0, "spreadAngle": 180,
             "startSize": 0.45, "endSize": 0.12, "startColor": "#F4F4F4E6", "endColor": "#A8A8A800"}]),
     ]
-    # Built facing +Z (toward the player once turned). The throw zone reaches 6 units toward the
-    # player: the sword (2.5 ahead of the camera, 1.3 above the path) enters it when the player
-    # is about 8-9 units away, so the fruit is released before it comes near the slow zone. It is
-    # 12 wide for figures up to 3.6 beside the path and 9 high for figures on walls and decks.
+    # Built facing +Z (toward the player once turned). The throw zone reaches 11 units toward the
+    # player: the sword (2.5 ahead of the camera, 1.3 above the path) enters it when the player is
+    # about 13-14 units away, while the figure is still on the portrait screen (2-3.6 units beside
+    # the path is inside the 16 degree half-width only beyond about 9 units). The fruit is let go
+    # about 10 units out, far from the slow zone, and its homing flight brings it into view before
+    # it reaches the sword's depth; released nearer, it would pass the sword outside the screen.
+    # The zone is 12 wide for figures up to 3.6 beside the path and 9 high for walls and decks.
     # The hand is named by its path from the template's root, the level seed.
     eat = {"trigger": "eat", "kind": eat_kind, "duration": 0.6, "amplitude": 0.15}
     throw = {"trigger": "throw", "kind": "swing", "duration": 0.5, "amplitude": 35}
     return node(name, active=False, rotation=(0, 180, 0), components=[
         {"type": "FruitBorner", "bornTransform": "enemy/%s/hand" % name},
         {"type": "Animator", "clips": [eat, throw]},
-        {"type": "BoxCollider", "center": [0, 0.5, 1], "size": [12, 9, 10], "isTrigger": True},
+        {"type": "BoxCollider", "center": [0, 0.5, 3.5], "size": [12, 9, 15], "isTrigger": True},
     ], children=figure)
 
 
