@@ -172,7 +172,11 @@ TEST_F(GiftFruitTest, AHitShakesTheCameraFromRestAndPlaysTheEffect) {
     GiftFruit* gift = MakeGift();
     gift->OnTriggerEnter(*giftCollider);
     camera->transform().SetLocalEulerAngles({0, 20, 0});
+    Tweens::ShakePosition(camera->transform(), 1.0f, 1.0f);
+    engine().RunFor(0.1f);
+    ASSERT_GT(camera->transform().localPosition().Magnitude(), 0.0f);
     Hit(*gift);
+    EXPECT_EQ(camera->transform().localPosition(), Vector3::Zero()) << "earlier camera tweens are finished, not cut";
     EXPECT_EQ(Tweens::Count(camera->transform()), 1);
     EXPECT_TRUE(gift->transform().Find("effect")->gameObject().GetComponent<ParticleSystem>()->isPlaying());
     Hit(*gift);
