@@ -202,6 +202,38 @@ def seed_windmill():
     return piece("seed_windmill", kids)
 
 
+def gift():
+    """The gift fruit: a big golden peach. It stands 3.5 units beyond the end point and 1.5 up, so
+    the player's "gift_collider" meets it as the player arrives; once pulled 3.68 units in front of
+    the player its trigger reaches the sword's depth (2.5) over the middle of the screen, and a
+    stroke to the top of the screen and back counts another hit. The look sits on "body" because
+    GiftFruit sets the gift's own scale to 1."""
+    skin = "#FFB43C"
+    return node("gift", (0, 1.5, 9.5), tag="gift", components=[
+        {"type": "SphereCollider", "radius": 1.25, "isTrigger": True},
+        {"type": "GiftFruit"},
+        {"type": "AsyncSliceable"},
+    ], children=[
+        node("body", scale=(1.6, 1.5, 1.6), components=mesh("sphere", skin, shadow=True, gloss=0.85) + [
+            {"type": "TweenAnimation", "kind": "localScale", "from": [1.6, 1.5, 1.6], "to": [1.68, 1.56, 1.68],
+             "duration": 0.6, "loops": -1, "loopType": "yoyo", "ease": "InOutSine", "playOnEnable": True}]),
+        node("crease", (0, 0, -0.05), scale=(0.08, 1.36, 1.5), components=mesh("sphere", "#F0902A", gloss=0.6)),
+        node("stem", (0, 0.82, 0), rotation=(0, 0, 12), scale=(0.09, 0.24, 0.09),
+             components=mesh("cylinder", "#7A4A22")),
+        node("leaf", (0.22, 0.86, 0), rotation=(0, 0, -40), scale=(0.42, 0.06, 0.22),
+             components=mesh("sphere", "#5DBB3F", gloss=0.4)),
+        node("effect", components=[{
+            "type": "ParticleSystem", "duration": 0.2, "burstCount": 30, "lifetimeMin": 0.3, "lifetimeMax": 0.6,
+            "startSpeedMin": 3.0, "startSpeedMax": 6.0, "spreadAngle": 180, "startSize": 0.22, "endSize": 0.02,
+            "startColor": "#FFF4B0", "endColor": "#FFB43C00", "gravityMultiplier": 0.4}]),
+        node("boomEffect", active=False, components=[{
+            "type": "ParticleSystem", "duration": 0.3, "playOnEnable": True, "burstCount": 90,
+            "lifetimeMin": 0.6, "lifetimeMax": 1.4, "startSpeedMin": 3.0, "startSpeedMax": 7.0, "spreadAngle": 180,
+            "startSize": 0.5, "endSize": 0.05, "startColor": "#FFE27A", "endColor": "#FF8A3C00",
+            "gravityMultiplier": 0.5, "maxParticles": 300}]),
+    ])
+
+
 def end_node():
     d = 14
     kids = deck(10, d, top_color="#FFD36B", side_color="#D9A441")
@@ -209,11 +241,12 @@ def end_node():
         block("stage", (0, 0.15, 10), (6, 0.3, 6), "#FFE9A8"),
         point("path_start", (0, 0, 1), "path_move"),
         point("path_end", (0, 0, 6), "path_move"),
+        gift(),
     ]
     return piece("endNode", kids)
 
 
-def enemy(name, body_color):
+def enemy(name, body_color, eat_kind):
     eye = "#202030"
     figure = [
         node("body", (0, 0.8, 0), scale=(0.9, 0.8, 0.9), components=mesh("capsule", body_color, shadow=True, gloss=0.3)),
@@ -224,9 +257,27 @@ def enemy(name, body_color):
         node("arm_r", (0.55, 1.2, 0.35), rotation=(70, 0, 0), scale=(0.22, 0.7, 0.22),
              components=mesh("capsule", body_color)),
         node("hand", (0.55, 1.45, 0.85)),
+        # The puff the figure vanishes in, copied 3 s after the throw.
+        node("particle", active=False, components=[{
+            "type": "ParticleSystem", "duration": 0.3, "playOnEnable": True, "burstCount": 24,
+            "lifetimeMin": 0.35, "lifetimeMax": 0.7, "startSpeedMin": 1.5, "startSpeedMax": 3.0, "spreadAngle": 180,
+            "startSize": 0.45, "endSize": 0.12, "startColor": "#F4F4F4E6", "endColor": "#A8A8A800"}]),
     ]
-    # Built facing +Z; turned to face the oncoming player.
-    return node(name, active=False, rotation=(0, 180, 0), children=figure)
+    # Built facing +Z (toward the player once turned). The throw zone reaches 11 units toward the
+    # player: the sword (2.5 ahead of the camera, 1.3 above the path) enters it when the player is
+    # about 13-14 units away, while the figure is still on the portrait screen (2-3.6 units beside
+    # the path is inside the 16 degree half-width only beyond about 9 units). The fruit is let go
+    # about 10 units out, far from the slow zone, and its homing flight brings it into view before
+    # it reaches the sword's depth; released nearer, it would pass the sword outside the screen.
+    # The zone is 12 wide for figures up to 3.6 beside the path and 9 high for walls and decks.
+    # The hand is named by its path from the template's root, the level seed.
+    eat = {"trigger": "eat", "kind": eat_kind, "duration": 0.6, "amplitude": 0.15}
+    throw = {"trigger": "throw", "kind": "swing", "duration": 0.5, "amplitude": 35}
+    return node(name, active=False, rotation=(0, 180, 0), components=[
+        {"type": "FruitBorner", "bornTransform": "enemy/%s/hand" % name},
+        {"type": "Animator", "clips": [eat, throw]},
+        {"type": "BoxCollider", "center": [0, 0.5, 3.5], "size": [12, 9, 15], "isTrigger": True},
+    ], children=figure)
 
 
 def level_seed():
@@ -236,7 +287,7 @@ def level_seed():
         start_node(),
         node("seed", children=seed),
         end_node(),
-        node("enemy", children=[enemy("enemy1", "#9B6BD6"), enemy("enemy2", "#E0605A")]),
+        node("enemy", children=[enemy("enemy1", "#9B6BD6", "bob"), enemy("enemy2", "#E0605A", "squash")]),
     ])
 
 

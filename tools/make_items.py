@@ -57,13 +57,19 @@ def player():
         {"type": "Rigidbody", "isKinematic": True, "useGravity": False},
     ], children=[
         node("swordPlace", (0, 0, 2.5)),
-        # Where whole fruit that got past the sword ends the run.
-        node("breaker", (0, 0, 0), components=[{"type": "SphereCollider", "radius": 0.6, "isTrigger": True}]),
-        # Fruit inside this zone slows time down.
-        node("slow_zone", (0, 0, 1.5), components=[{"type": "SphereCollider", "radius": 3.2, "isTrigger": True}]),
-        # Meets the gift fruit when the player arrives at the end of the course.
+        # Where whole fruit that got past the sword ends the run (thrown fruit homes in on the
+        # player's origin, so it always arrives here).
+        node("breaker", (0, 0, 0), components=[{"type": "SphereCollider", "radius": 0.6, "isTrigger": True},
+                                               {"type": "FruitBreaker"}]),
+        # Fruit inside this zone slows time down: it reaches 4.7 units ahead, so a thrown fruit
+        # enters it before it reaches the sword's depth (2.5).
+        node("slow_zone", (0, 0, 1.5), components=[{"type": "SphereCollider", "radius": 3.2, "isTrigger": True},
+                                                   {"type": "SlowTime"}]),
+        # Meets the gift fruit when the player arrives at the end of the course (reaches 3.25
+        # ahead, beyond the sword, so the gift's window opens before the sword touches it).
         node("gift_collider", (0, 0, 2.0), components=[{"type": "BoxCollider", "size": [2.5, 3, 2.5],
-                                                          "isTrigger": True}]),
+                                                          "isTrigger": True},
+                                                         {"type": "GiftCollider"}]),
     ])
 
 
@@ -122,6 +128,7 @@ def fruit(row):
         {"type": "Rigidbody", "mass": 1, "useGravity": False},
         {"type": "SphereCollider", "radius": 0.5},
         {"type": "AsyncSliceable"},
+        {"type": "FruitSliceable", "fruitType": "full"},
     ], children=[
         node("cutEffect", active=False, components=[{
             "type": "ParticleSystem", "burstCount": 26, "lifetimeMin": 0.35, "lifetimeMax": 0.7,

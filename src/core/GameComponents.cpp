@@ -1,6 +1,18 @@
 #include "core/GameComponents.h"
 
+#include "gameplay/CreatorTest.h"
+#include "gameplay/Fruit.h"
+#include "gameplay/FruitBorner.h"
+#include "gameplay/FruitBreaker.h"
+#include "gameplay/FruitSliceable.h"
+#include "gameplay/GiftCollider.h"
+#include "gameplay/GiftFruit.h"
 #include "gameplay/Player.h"
+#include "gameplay/SlowTime.h"
+#include "gameplay/Sword.h"
+#include "gameplay/SwordController.h"
+#include "gameplay/Test.h"
+#include "gameplay/TimeCollider.h"
 #include "level/BezierMove.h"
 #include "level/Rotate.h"
 #include "level/rot.h"
@@ -13,4 +25,20 @@ void RegisterGameComponents(platform::ComponentRegistry& registry) {
     registry.Register<Rotate>();
     registry.Register<rot>().Property("min", &rot::min).Property("max", &rot::max).Property("upSpeed", &rot::upSpeed);
     registry.Register<BezierMove>().Property("speed", &BezierMove::speed).Property("End", &BezierMove::End);
+
+    registry.Register<Fruit>()
+        .Property("targetTransform", &Fruit::targetTransform)
+        .Property("canSlice", &Fruit::canSlice);
+    registry.Register<FruitSliceable>().Enum("fruitType", &FruitSliceable::fruitType,
+                                             {{"full", FruitType::full}, {"huff", FruitType::huff}});
+    registry.Register<FruitBorner>().Property("bornTransform", &FruitBorner::bornTransform);
+    registry.Register<FruitBreaker>();
+    registry.Register<GiftFruit>();
+    registry.Register<GiftCollider>();
+    registry.Register<SlowTime>().Property("timeScale", &SlowTime::timeScale);
+    registry.Register<Sword>();
+    registry.Register<SwordController>();
+    registry.Register<TimeCollider>();
+    registry.Register<Test>();
+    registry.Register<CreatorTest>().Property("root", &CreatorTest::root).Property("group", &CreatorTest::group);
 }

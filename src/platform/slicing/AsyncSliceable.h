@@ -70,7 +70,7 @@ public:
 
     /// Starts a cut of this object's mesh along `plane` (world space). `sliceId` tags the job
     /// (it names the cut in log lines). Throws std::logic_error on a template object.
-    void SliceAsync(const WorldSlicePlane& plane, int32_t sliceId, Callback callback);
+    virtual void SliceAsync(const WorldSlicePlane& plane, int32_t sliceId, Callback callback);
 
     /// `plane` in the local space of `transform`: the SlicePlane a mesh drawn there is cut by.
     /// A transform that flattens the plane's normal to zero gives a zero normal (no cut).

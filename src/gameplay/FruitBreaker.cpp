@@ -1,0 +1,26 @@
+#include "gameplay/FruitBreaker.h"
+
+#include "core/EventCenter.h"
+#include "gameplay/FruitSliceable.h"
+#include "platform/scene/Camera.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/MissingReferenceError.h"
+#include "platform/tween/Tweens.h"
+
+using platform::GameObject;
+using platform::MissingReferenceError;
+
+void FruitBreaker::OnTriggerEnter(platform::Collider& other) {
+    GameObject& fruit = other.gameObject();
+    if (!fruit.CompareTag("fruit")) return;
+    FruitSliceable* sliceable = fruit.GetComponent<FruitSliceable>();
+    if (!sliceable) throw MissingReferenceError("Fruit '" + fruit.name() + "' has no FruitSliceable.");
+    if (sliceable->fruitType != FruitType::full) return;
+
+    platform::Camera* camera = platform::Camera::main();
+    if (!camera) throw MissingReferenceError("There is no camera tagged \"MainCamera\".");
+    platform::Tweens::Kill(camera->transform(), true);
+    platform::Tweens::ShakePosition(camera->transform(), 0.3f, 1.0f, 10.0f, 90.0f, false, true);
+    platform::Object::Destroy(&fruit);
+    EventCenter::Broadcast(EventType::lose);
+}

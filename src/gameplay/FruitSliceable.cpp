@@ -1,0 +1,111 @@
+#include "gameplay/FruitSliceable.h"
+
+#include <cstdint>
+#include <limits>
+
+#include "core/EventCenter.h"
+#include "core/GM.h"
+#include "core/GameData.h"
+#include "gameplay/Fruit.h"
+#include "level/BezierMove.h"
+#include "platform/log/Debug.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/random/Random.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Guard.h"
+#include "platform/scene/MissingReferenceError.h"
+
+using platform::Collider;
+using platform::GameObject;
+using platform::MissingReferenceError;
+using platform::Ref;
+using platform::Rigidbody;
+using platform::Transform;
+using platform::Vector3;
+
+namespace {
+
+constexpr int32_t kCoinsPerCut = 30;
+constexpr float kPieceLife = 2.0f;
+constexpr float kPieceSpeed = 3.0f;
+
+template <typename T>
+T& Require(const GameObject& go, const char* what) {
+    T* c = go.GetComponent<T>();
+    if (!c) throw MissingReferenceError("'" + go.name() + "' has no " + what + ".");
+    return *c;
+}
+
+}  // namespace
+
+// Marks a piece of the cut, sends it flying along `side` × k plus the world forward axis, and
+// starts its own grace period.
+void FruitSliceable::LaunchPiece(GameObject& piece, const Ref<Collider>& sword, float side) {
+    Require<FruitSliceable>(piece, "FruitSliceable").fruitType = FruitType::huff;
+    platform::Object::Destroy(&piece, kPieceLife);
+    const Transform& s = sword->transform();
+    Vector3 q = s.position();
+    Vector3 k = Vector3::Normalize(Vector3::Cross(q, q + s.right()));
+    Rigidbody& body = Require<Rigidbody>(piece, "Rigidbody");
+    body.velocity = k * (side * kPieceSpeed) + Vector3{0.0f, 0.0f, kPieceSpeed};
+    body.useGravity = true;
+    Fruit& fruit = Require<Fruit>(piece, "Fruit");
+    fruit.canSlice = false;
+    fruit.EnableCanSlice();
+}
+
+void FruitSliceable::OnStart() { _sliceableAsync = gameObject().GetComponentInParent<platform::AsyncSliceable>(); }
+
+void FruitSliceable::OnTriggerEnter(Collider& other) {
+    if (!other.CompareTag("sword")) return;
+    if (!Require<Fruit>(gameObject(), "Fruit").canSlice) return;
+    StartCoroutine(Slice(Ref<Collider>(&other)));
+}
+
+platform::Task FruitSliceable::Slice(Ref<Collider> other) {
+    GameData::Instance()._gameData._money += kCoinsPerCut;
+    EventCenter::Broadcast(EventType::add_money_after_slice);
+    co_await platform::NextFrame();
+
+    // The plane through the sword's position spanned by its right and up axes.
+    const Transform& sword = other->transform();
+    Vector3 p = sword.position();
+    Vector3 n = Vector3::Normalize(Vector3::Cross((p + sword.right()) - p, (p + sword.up()) - p));
+    platform::WorldSlicePlane plane{n, -Vector3::Dot(n, p)};
+    int32_t sliceId = platform::Random::Range(std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
+    if (!_sliceableAsync) co_return;
+
+    Rigidbody& body = Require<Rigidbody>(gameObject(), "Rigidbody");
+    body.useGravity = true;
+    body.velocity = Vector3::Zero();
+    // At once, so that pieces copied from the fruit never carry the flight along.
+    if (BezierMove* flight = gameObject().GetComponent<BezierMove>()) platform::Object::DestroyImmediate(flight);
+
+    Transform* effect = transform().Find("cutEffect");
+    if (!effect) throw MissingReferenceError("Fruit '" + name() + "' has no child \"cutEffect\".");
+    GameObject* copy = platform::Instantiate(effect->gameObject());
+    copy->transform().SetPosition(transform().position());
+    copy->SetActive(true);
+    Require<platform::ParticleSystem>(*copy, "ParticleSystem").Play();
+    platform::Object::Destroy(copy, kPieceLife);
+    copy->transform().SetLocalScale({0.5f, 0.5f, 0.5f});
+
+    try {
+        GM::Instance().PlaySound();
+    } catch (...) {
+        platform::Debug::Log("error");
+    }
+
+    _sliceableAsync->SliceAsync(plane, sliceId, CutCallback(other));
+}
+
+platform::AsyncSliceable::Callback FruitSliceable::CutCallback(Ref<Collider> sword) {
+    // Made outside the coroutine so that the closure owns its copy of the sword's handle.
+    return [sword](const platform::SlicedPieces& pieces) {
+        platform::RunGuarded([&] {
+            if (GameObject* negative = pieces.negative.get()) LaunchPiece(*negative, sword, 1.0f);
+            if (GameObject* positive = pieces.positive.get()) LaunchPiece(*positive, sword, -1.0f);
+        });
+    };
+}

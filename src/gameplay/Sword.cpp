@@ -1,0 +1,3 @@
+#include "gameplay/Sword.h"
+
+void Sword::OnStart() {}

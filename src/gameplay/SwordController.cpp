@@ -1,0 +1,3 @@
+#include "gameplay/SwordController.h"
+
+void SwordController::OnStart() {}

@@ -1,0 +1,3 @@
+#include "gameplay/Test.h"
+
+void Test::OnStart() {}

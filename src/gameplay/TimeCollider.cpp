@@ -1,0 +1,3 @@
+#include "gameplay/TimeCollider.h"
+
+void TimeCollider::OnStart() {}
