@@ -5,6 +5,7 @@
 #include "level/Rotate.h"
 #include "level/rot.h"
 #include "platform/content/ComponentRegistry.h"
+#include "ui/TabToggle.h"
 
 void RegisterGameComponents(platform::ComponentRegistry& registry) {
     registry.Register<Player>()
@@ -13,4 +14,5 @@ void RegisterGameComponents(platform::ComponentRegistry& registry) {
     registry.Register<Rotate>();
     registry.Register<rot>().Property("min", &rot::min).Property("max", &rot::max).Property("upSpeed", &rot::upSpeed);
     registry.Register<BezierMove>().Property("speed", &BezierMove::speed).Property("End", &BezierMove::End);
+    registry.Register<TabToggle>().Property("target", &TabToggle::target);
 }
