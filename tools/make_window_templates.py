@@ -223,7 +223,8 @@ def grid_panel(name, icon_key, active):
         label("label", "+5000", 56, r=rect((0.5, 0.5), (10, 0), (170, 80))),
         node("coin", [rect((1, 0.5), (-58, 0), (64, 64)), image(WHITE, "icons/coin", raycast=False)]),
     ], anchor=(0.5, 0), pivot=(0.5, 0))
-    return node(name, [rect((0.5, 0), (0, 40), (960, 960), (0.5, 0)), image(NAVY, "ui/panel")],
+    # Above the bottom banner strip of the advert network (150 units).
+    return node(name, [rect((0.5, 0), (0, 170), (960, 940), (0.5, 0)), image(NAVY, "ui/panel")],
                 [item_grid(name, icon_key), buy, video], active=active)
 
 
@@ -248,14 +249,14 @@ def shop_window():
         coin_pill("coin", "Text", "0", (40, -60), (0, 1), (0, 1), color="#0B1428"),
         button("close_btn", (-40, -55), (124, 124), RED, "ui/circle", [label("label", "X", 66)], anchor=(1, 1),
                pivot=(1, 1)),
-        node("item_bg", [rect((0.5, 1), (0, -210), (520, 520), (0.5, 1)), image("#FFFFFF1C", "ui/panel")], [
+        node("item_bg", [rect((0.5, 1), (0, -200), (420, 420), (0.5, 1)), image("#FFFFFF1C", "ui/panel")], [
             node("glow", [stretch(30, 30, 30, 30), image("#FFFFFF50", "ui/glow", raycast=False)]),
         ]),
-        node("item_show", [rect((0.5, 1), (0, -470), (160, 160))], [
+        node("item_show", [rect((0.5, 1), (0, -410), (160, 160))], [
             node("item", [rect((0.5, 0.5), (0, 0), (128, 128)), image(WHITE, "icons/sword1", raycast=False)],
                  rotation=(0, 0, -45)),
-        ], scale=(2.5, 2.5, 1)),
-        node("tabs", [rect((0.5, 1), (0, -770), (900, 120), (0.5, 1)), {"type": "ToggleGroup"}], [
+        ], scale=(2.0, 2.0, 1)),
+        node("tabs", [rect((0.5, 1), (0, -650), (900, 120), (0.5, 1)), {"type": "ToggleGroup"}], [
             tab("sword_tab", "SWORDS", 0, True, "grid_bg_sword"),
             tab("trail_tab", "TRAILS", 1, False, "grid_bg_trail"),
         ]),

@@ -77,7 +77,7 @@ void AdPlaceholderView::OnCreate() {
     root.AddComponent<platform::Canvas>()->SetSortingOrder(kSortingOrder);
 
     RectTransform& panel = AddRect(root, "placeholder", {0, 0}, {1, 1}, {}, {});
-    AddImage(panel, Color::FromHex("#0E1220F4"));
+    AddImage(panel, Color::FromHex("#0E1220"));
     panel.gameObject().AddComponent<platform::Button>()->onClick.AddListener([] {
         if (auto* network = LocalNetwork()) network->ClickPlaceholder();
     });

@@ -1,5 +1,7 @@
 #include "ui/Main_Window.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "core/CallBack.h"
@@ -22,7 +24,7 @@ namespace {
 
 constexpr float kStartDragPixels = 10.0f;
 constexpr float kComboSeconds = 1.0f;
-constexpr float kCoinStepSeconds = 0.02f;
+constexpr double kCoinStepSeconds = 0.02;
 
 }  // namespace
 
@@ -97,10 +99,19 @@ void Main_Window::OnAddCoinEvent() {
     StartCoroutine(DelayAddMoney(delta));
 }
 
+// One coin every 0.02 s of real time. The steps are counted from the start of the count-up, not
+// from each resumption: a frame lasts longer than a step at 60 frames a second, so waiting 0.02 s
+// afresh after every coin would stretch 30 coins to a whole second. A frame that is late by
+// several steps adds all the coins due by then.
 platform::Task Main_Window::DelayAddMoney(int32_t money) {
-    for (int32_t i = 0; i < money; ++i) {
-        co_await platform::WaitRealtime(kCoinStepSeconds);
-        ++nowMoney;
+    const double start = platform::Time::realtimeSinceStartupAsDouble();
+    int32_t added = 0;
+    while (added < money) {
+        const double next = start + kCoinStepSeconds * (added + 1);
+        co_await platform::WaitRealtime(static_cast<float>(next - platform::Time::realtimeSinceStartupAsDouble()));
+        const double elapsed = platform::Time::realtimeSinceStartupAsDouble() - start;
+        const auto due = static_cast<int32_t>(std::min<double>(money, std::floor(elapsed / kCoinStepSeconds + 1e-3)));
+        for (; added < due; ++added) ++nowMoney;
         _coinText->SetText(std::to_string(nowMoney));
     }
 }

@@ -15,6 +15,7 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UiSystem.h"
 #include "services/OMSDK.h"
+#include "support/AnalyticsLines.h"
 #include "support/EngineFixture.h"
 #include "support/FakeAdMediation.h"
 #include "ui/UIPageManager.h"
@@ -86,6 +87,24 @@ protected:
         const auto& rt = Get<platform::RectTransform>(type, path);
         engine().virtualPointer().Click(platform::UiSystem::Get().ScreenPointOf(rt));
         engine().RunFrames(2);
+    }
+
+    /// Drags the pointer from `from` by `by` pixels, one frame per step, and lets go.
+    void Drag(platform::Vector2 from, platform::Vector2 by) {
+        engine().virtualPointer().Press(from);
+        engine().RunFrames(1);
+        engine().virtualPointer().MoveTo(from + by);
+        engine().RunFrames(1);
+        engine().virtualPointer().Release();
+        engine().RunFrames(1);
+    }
+
+    /// How many analytics events of this name went to the attribution SDK.
+    int EventsSent(const std::string& name) {
+        int n = 0;
+        for (const nlohmann::json& r : AnalyticsFileRecords())
+            if (r.value("sdk", "") == "attribution" && r["event"] == name) ++n;
+        return n;
     }
 
     /// The text of the Text at `path`.
