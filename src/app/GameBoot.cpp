@@ -3,11 +3,13 @@
 #include "core/GameComponents.h"
 #include "core/Launcher.h"
 #include "platform/content/ComponentRegistry.h"
+#include "platform/app/Application.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/scene/Camera.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
+#include "ui/AdPlaceholderView.h"
 
 using platform::GameObject;
 
@@ -23,4 +25,7 @@ void GameBoot::BuildStartScene() {
     canvas->AddComponent<platform::Canvas>();
 
     GameObject::Create("Launcher")->AddComponent<Launcher>();
+
+    // The local ad network's adverts are drawn on screen only where there is a screen.
+    if (!platform::Application::isHeadless()) GameObject::Create("AdPlaceholder")->AddComponent<AdPlaceholderView>();
 }

@@ -4,7 +4,8 @@
 
 #include "platform/scene/Engine.h"
 
-/// Runs the engine without a window: simulated clock, null renderer, as fast as it can.
+/// Runs the engine without a window: simulated clock, null renderer, as fast as it can. Asset
+/// files are read on the main thread, so loads finish in the same frame on every run.
 class HeadlessHost {
 public:
     /// A host for `engine`; `bootScene`, when given, builds the first scene before the first frame.

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/content/ContentStore.h"
 #include "platform/render/SceneRenderer.h"
 #include "platform/render/gl/GlRenderer.h"
 #include "platform/render/gl/OffscreenContext.h"
@@ -31,6 +32,9 @@ bool OffscreenHost::Start(std::string* error) {
         return false;
     }
     engine_.SetClockMode(platform::Engine::ClockMode::Simulated);
+    // As in headless runs: loads finish in the next frame, so a screenshot after N frames shows
+    // the same picture on every machine.
+    engine_.GetSystem<platform::ContentStore>().SetWorkerThreads(false);
     platform::Screen::SetSize(width_, height_);
     scene_ = std::make_unique<platform::SceneRenderer>(engine_, *renderer_);
     if (bootScene_) bootScene_();

@@ -17,6 +17,7 @@
 #include "level/Rotate.h"
 #include "level/rot.h"
 #include "platform/content/ComponentRegistry.h"
+#include "ui/TabToggle.h"
 
 void RegisterGameComponents(platform::ComponentRegistry& registry) {
     registry.Register<Player>()
@@ -41,4 +42,5 @@ void RegisterGameComponents(platform::ComponentRegistry& registry) {
     registry.Register<TimeCollider>();
     registry.Register<Test>();
     registry.Register<CreatorTest>().Property("root", &CreatorTest::root).Property("group", &CreatorTest::group);
+    registry.Register<TabToggle>().Property("target", &TabToggle::target);
 }

@@ -5,12 +5,14 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/GameComponents.h"
 #include "core/GameLoader.h"
 #include "data/FruitDataMgr.h"
 #include "data/LevelDataMgr.h"
 #include "data/ResManager.h"
 #include "data/TrailDataMgr.h"
 #include "data/WeaponDataMgr.h"
+#include "platform/content/ComponentRegistry.h"
 #include "platform/content/ContentError.h"
 #include "platform/content/ContentStore.h"
 #include "support/EngineFixture.h"
@@ -20,7 +22,14 @@ using namespace platform;
 
 namespace {
 
-using GameLoaderTest = EngineFixture;
+// The game's templates name game components, which the game registers at start-up.
+class GameLoaderTest : public EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        RegisterGameComponents(ComponentRegistry::Instance());
+    }
+};
 
 // A template's name as its instance carries it.
 std::string CloneOf(const std::string& key) { return key.substr(key.rfind('/') + 1) + "(Clone)"; }

@@ -201,14 +201,17 @@ void UiJson::Apply(Image& image, const json& props, const Context& ctx) {
             image.SetSprite(std::move(sprite));
         }
     }
-    if (const json* v = p.Find("type")) {
-        const std::string t = p.String("type", *v);
+    // In a template "type" names the component, so the fill kind goes there as "imageType".
+    for (const char* key : {"type", "imageType"}) {
+        const json* v = p.Find(key);
+        if (!v) continue;
+        const std::string t = p.String(key, *v);
         if (t == "simple") {
             image.SetType(Image::Type::Simple);
         } else if (t == "filled") {
             image.SetType(Image::Type::Filled);
         } else {
-            p.Fail("type", "expected \"simple\" or \"filled\", got " + v->dump());
+            p.Fail(key, "expected \"simple\" or \"filled\", got " + v->dump());
         }
     }
     if (const json* v = p.Find("fillAmount")) image.SetFillAmount(p.Unit("fillAmount", *v));

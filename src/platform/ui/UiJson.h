@@ -40,7 +40,8 @@ struct UiJsonContext {
 /// - RectTransform: anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta, offsetMin,
 ///   offsetMax (applied after the others), clipChildren.
 /// - Canvas: referenceResolution, sortingOrder.
-/// - Image: color, raycastTarget, sprite (picture key, or null), type ("simple", "filled"),
+/// - Image: color, raycastTarget, sprite (picture key, or null), type or imageType ("simple",
+///   "filled"; templates write imageType, since their "type" key names the component),
 ///   fillAmount (0..1), nativeSize (true: SetNativeSize after the picture is set).
 /// - Text: color, raycastTarget, text, fontSize (> 0), alignment, wrap, bold. Alignment is one of
 ///   "upper_left", "upper_center", "upper_right", "middle_left", "middle_center", "middle_right",

@@ -11,6 +11,7 @@
 #include "platform/content/TemplateLoader.h"
 #include "platform/render/Mesh.h"
 #include "platform/scene/Camera.h"
+#include "platform/ui/Image.h"
 #include "support/EngineFixture.h"
 #include "support/TempContentDir.h"
 
@@ -244,4 +245,16 @@ TEST_F(TemplateLoaderTest, EveryKeyIsOptional) {
     EXPECT_TRUE(go->activeSelf());
     EXPECT_EQ(go->transform().localScale(), Vector3(1, 1, 1));
     EXPECT_EQ(go->components().size(), 1u);
+}
+
+// "type" names the component in a template, so an Image's fill kind needs a key of its own.
+TEST_F(TemplateLoaderTest, AnImageInATemplateTakesItsFillKindFromImageType) {
+    GameObject* go = Build(R"({"components": [{"type": "RectTransform"},
+                                              {"type": "Image", "imageType": "filled", "fillAmount": 0.25}]})");
+    Image* image = go->GetComponent<Image>();
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->type(), Image::Type::Filled);
+    EXPECT_FLOAT_EQ(image->fillAmount(), 0.25f);
+    EXPECT_THROW(Build(R"({"components": [{"type": "RectTransform"}, {"type": "Image", "imageType": "sliced"}]})"),
+                 ContentError);
 }

@@ -1,0 +1,141 @@
+#include "ui/AdPlaceholderView.h"
+
+#include <memory>
+#include <string>
+
+#include "platform/content/ContentStore.h"
+#include "platform/scene/Guard.h"
+#include "platform/sdk/LocalAdMediation.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Sprite.h"
+#include "services/OMSDK.h"
+
+using platform::Color;
+using platform::GameObject;
+using platform::RectTransform;
+using platform::Vector2;
+
+namespace {
+
+platform::LocalAdMediation* LocalNetwork() {
+    return dynamic_cast<platform::LocalAdMediation*>(&OMSDK::Instance().mediation());
+}
+
+// A UI picture from the content store, or null when it cannot be loaded (the shape then draws
+// as a plain quad, which is still usable).
+std::shared_ptr<const platform::Sprite> SpriteOf(const std::string& key) {
+    std::shared_ptr<const platform::Sprite> out;
+    platform::RunGuarded([&] {
+        platform::Picture* picture = platform::ContentStore::Current().LoadPicture(key);
+        auto sprite = std::make_shared<platform::Sprite>();
+        sprite->key = key;
+        sprite->width = picture->width;
+        sprite->height = picture->height;
+        sprite->texture = std::shared_ptr<const platform::Picture>(std::shared_ptr<const platform::Picture>(), picture);
+        out = sprite;
+    });
+    return out;
+}
+
+RectTransform& AddRect(GameObject& parent, const std::string& name, Vector2 anchorMin, Vector2 anchorMax,
+                       Vector2 pos, Vector2 size) {
+    GameObject* go = GameObject::Create(name);
+    go->transform().SetParent(&parent.transform(), false);
+    auto* rt = go->AddComponent<RectTransform>();
+    rt->SetAnchors(anchorMin, anchorMax);
+    rt->SetAnchoredPosition(pos);
+    rt->SetSizeDelta(size);
+    return *rt;
+}
+
+platform::Image& AddImage(RectTransform& rt, const Color& color, const std::string& spriteKey = "") {
+    auto* image = rt.gameObject().AddComponent<platform::Image>();
+    image->SetColor(color);
+    if (!spriteKey.empty()) image->SetSprite(SpriteOf(spriteKey));
+    return *image;
+}
+
+platform::Text& AddText(RectTransform& rt, const std::string& s, int size, const Color& color) {
+    auto* text = rt.gameObject().AddComponent<platform::Text>();
+    text->SetText(s);
+    text->SetFontSize(size);
+    text->SetColor(color);
+    text->SetBold(true);
+    text->SetWrap(false);
+    text->SetAlignment(platform::TextAnchor::MiddleCenter);
+    text->SetRaycastTarget(false);
+    return *text;
+}
+
+}  // namespace
+
+void AdPlaceholderView::OnCreate() {
+    GameObject& root = gameObject();
+    if (!root.GetComponent<RectTransform>()) root.AddComponent<RectTransform>();
+    root.AddComponent<platform::Canvas>()->SetSortingOrder(kSortingOrder);
+
+    RectTransform& panel = AddRect(root, "placeholder", {0, 0}, {1, 1}, {}, {});
+    AddImage(panel, Color::FromHex("#0E1220"));
+    panel.gameObject().AddComponent<platform::Button>()->onClick.AddListener([] {
+        if (auto* network = LocalNetwork()) network->ClickPlaceholder();
+    });
+    placeholder_ = &panel.gameObject();
+
+    title_ = &AddText(AddRect(panel.gameObject(), "title", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 330}, {900, 110}),
+                      "Rewarded video", 80, Color::White());
+    scene_ = &AddText(AddRect(panel.gameObject(), "scene", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 240}, {900, 60}), "", 40,
+                      Color::FromHex("#9AA4B8"));
+    RectTransform& ring = AddRect(panel.gameObject(), "ring", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -20}, {300, 300});
+    AddImage(ring, Color::FromHex("#FFFFFF26"), "ui/circle").SetRaycastTarget(false);
+    countdown_ = &AddText(AddRect(ring.gameObject(), "countdown", {0, 0}, {1, 1}, {}, {}), "", 150, Color::White());
+    AddText(AddRect(panel.gameObject(), "note", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -290}, {900, 60}),
+            "Closing early forfeits the reward", 36, Color::FromHex("#9AA4B8"));
+
+    RectTransform& closeRect = AddRect(panel.gameObject(), "close", {1, 1}, {1, 1}, {-100, -110}, {130, 130});
+    AddImage(closeRect, Color::FromHex("#FFFFFF33"), "ui/circle");
+    closeRect.gameObject().AddComponent<platform::Button>()->onClick.AddListener([] {
+        if (auto* network = LocalNetwork()) network->ClosePlaceholder();
+    });
+    AddText(AddRect(closeRect.gameObject(), "label", {0, 0}, {1, 1}, {}, {}), "X", 70, Color::White());
+    close_ = &closeRect.gameObject();
+
+    RectTransform& strip = AddRect(root, "banner", {0, 0}, {1, 0}, {}, {0, 150});
+    strip.SetPivot({0.5f, 0.0f});
+    AddImage(strip, Color::FromHex("#F2F2F2"));
+    strip.gameObject().AddComponent<platform::Button>()->onClick.AddListener([] {
+        if (auto* network = LocalNetwork()) network->ClickBanner();
+    });
+    RectTransform& badge = AddRect(strip.gameObject(), "badge", {0, 0.5f}, {0, 0.5f}, {70, 0}, {90, 56});
+    AddImage(badge, Color::FromHex("#F5B400"), "ui/pill").SetRaycastTarget(false);
+    AddText(AddRect(badge.gameObject(), "label", {0, 0}, {1, 1}, {}, {}), "AD", 34, Color::White());
+    AddText(AddRect(strip.gameObject(), "label", {0, 0}, {1, 1}, {}, {}), "Your banner here", 44,
+            Color::FromHex("#4A4A4A"));
+    banner_ = &strip.gameObject();
+    bannerRect_ = &strip;
+
+    placeholder_->SetActive(false);
+    banner_->SetActive(false);
+}
+
+void AdPlaceholderView::OnLateFrame() {
+    platform::LocalAdMediation* network = LocalNetwork();
+    const platform::AdPlaceholder shown = network ? network->placeholder() : platform::AdPlaceholder{};
+    placeholder_->SetActive(shown.visible);
+    if (shown.visible) {
+        title_->SetText(shown.format == platform::AdFormat::Rewarded ? "Rewarded video" : "Advert");
+        scene_->SetText(shown.scene);
+        countdown_->SetText(std::to_string(shown.countdown));
+    }
+
+    const bool bannerShown = network && network->banner().visible;
+    banner_->SetActive(bannerShown);
+    if (bannerShown) {
+        const platform::BannerState& state = network->banner();
+        const bool top = state.position == platform::BannerPosition::Top;
+        bannerRect_->SetAnchors({0, top ? 1.0f : 0.0f}, {1, top ? 1.0f : 0.0f});
+        bannerRect_->SetPivot({0.5f, top ? 1.0f : 0.0f});
+        bannerRect_->SetSizeDelta({0, state.height * kUnitsPerDp});
+    }
+}

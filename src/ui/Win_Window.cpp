@@ -1,0 +1,111 @@
+#include "ui/Win_Window.h"
+
+#include <cmath>
+#include <optional>
+#include <string>
+
+#include "core/EventCenter.h"
+#include "core/GameData.h"
+#include "core/RefHolder.h"
+#include "platform/tween/Tweens.h"
+#include "services/AppsFlyerManager.h"
+#include "services/OMSDK.h"
+#include "services/Vornix.h"
+#include "ui/TrailUnlock.h"
+#include "ui/UIPageManager.h"
+#include "ui/WindowLookup.h"
+
+using platform::Ref;
+
+namespace {
+
+constexpr float kEnergyPerWin = 100.0f;
+constexpr float kTweenSeconds = 1.5f;
+
+}  // namespace
+
+void Win_Window::OnCreate() {
+    const platform::Transform& root = transform();
+    Ref<Win_Window> self(this);
+    _nextBtn = &WindowLookup::Get<platform::Button>(root, "bg/next_btn");
+    _nextBtn->onClick.AddListener([self] {
+        if (self) self->OnNextClick();
+    });
+    _particleImg = &WindowLookup::Get<platform::Image>(root, "bg/Slider/trail_img");
+    _unlockSlider = &WindowLookup::Get<platform::Slider>(root, "bg/Slider");
+    _moreBtn = &WindowLookup::Get<platform::Button>(root, "bg/more_btn");
+    _moreBtn->onClick.AddListener([self] {
+        if (self) self->OnMoreClick();
+    });
+    _coinText = &WindowLookup::Get<platform::Text>(root, "bg/coin_bg/coin_text");
+    shareBtn = &WindowLookup::Get<platform::Button>(root, "bg/shareBtn");
+    shareBtn->onClick.AddListener([self] {
+        if (self) self->OnShareClick();
+    });
+}
+
+int32_t Win_Window::GetWitchTrailIcon() { return TrailUnlock::NextLockedTrail(); }
+
+void Win_Window::OnEnable() {
+    GameDataStruct& data = GameData::Instance()._gameData;
+    data.energy += kEnergyPerWin;
+    OMSDK::Instance().showInterAd();
+
+    const int32_t id = GetWitchTrailIcon();
+    if (id == -1) {
+        _unlockSlider->gameObject().SetActive(false);
+    } else {
+        _unlockSlider->gameObject().SetActive(true);
+        _particleImg->SetSprite(TrailUnlock::Icon(id));
+        _particleImg->SetNativeSize();
+        _particleImg->transform().SetLocalScale({0.5f, 0.5f, 0.0f});
+        float ratio = data.energy / static_cast<float>(TrailUnlock::NeedEnergy(id));
+        if (ratio >= 1.0f) {
+            data.trailUnLockId.push_back(id);
+            data._trailId = id;
+            data.energy = 0.0f;
+            ratio = 1.0f;
+        }
+        Ref<platform::Slider> slider = _unlockSlider;
+        platform::Tweens::Float(0.0f, ratio, kTweenSeconds, [slider](float v) {
+            if (slider) slider->SetValue(v);
+        }).SetTarget(*this);
+    }
+
+    Ref<platform::Text> coinText = _coinText;
+    platform::Tweens::Float(0.0f, 1.0f, kTweenSeconds, [coinText](float v) {
+        if (!coinText) return;
+        const float coins = static_cast<float>(RefHolder::Instance().levelCoin) * v;
+        coinText->SetText("X" + std::to_string(static_cast<long long>(std::ceil(coins))));
+    }).SetTarget(*this);
+}
+
+void Win_Window::OnNextClick() {
+    UIPageManager::instance().closePage(PageType::win, false);
+    EventCenter::Broadcast(EventType::clickNextLevel);
+}
+
+void Win_Window::OnMoreClick() {
+    const int32_t wonCoins = RefHolder::Instance().levelCoin;
+    OMSDK::Instance().ShowVideoAd([wonCoins] { OnMoreReward(wonCoins); });
+    AppsFlyerManager::Instance().sendEventString("three_gold", std::nullopt);
+}
+
+void Win_Window::OnMoreReward(int32_t wonCoins) {
+    UIPageManager& pages = UIPageManager::instance();
+    platform::GameObject* page = pages.pageObject(PageType::win);
+    GameDataStruct& data = GameData::Instance()._gameData;
+    if (!page || !page->activeSelf()) {
+        // The player went on while the video played: the next level is already built and its
+        // levelCoin is fresh, so pay the coins of the level that was won and move on no further.
+        data._money += 2 * wonCoins;
+        EventCenter::Broadcast(EventType::refresh_main_coin);
+        return;
+    }
+    pages.closePage(PageType::win, false);
+    data._money += 2 * RefHolder::Instance().levelCoin;
+    EventCenter::Broadcast(EventType::clickNextLevel);
+    EventCenter::Broadcast(EventType::refresh_main_coin);
+}
+
+void Win_Window::OnShareClick() { static_cast<void>(Vornix::Instance()); }
