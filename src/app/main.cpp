@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "app/AutoPlayer.h"
 #include "app/CommandLine.h"
 #include "app/GameBoot.h"
 #include "app/HeadlessHost.h"
@@ -31,9 +32,18 @@ std::string FindContent(const CommandLine& cl, const char* argv0) {
     return ORCHARD_SOURCE_CONTENT_DIR;
 }
 
-// What every host builds once its engine is up: the game's start scene.
-std::function<void()> BootScene(const CommandLine&) {
-    return [] { GameBoot::BuildStartScene(); };
+// What every host builds once its engine is up: the game's start scene, and the bot when asked.
+std::function<void()> BootScene(const CommandLine& cl) {
+    return [cl] {
+        GameBoot::BuildStartScene();
+        if (!cl.autoplay) return;
+        platform::GameObject* bot = platform::GameObject::Create("AutoPlayer");
+        bot->SetDontDestroyOnLoad();
+        AutoPlayer* player = bot->AddComponent<AutoPlayer>();
+        player->miss = cl.miss;
+        player->json = cl.json;
+        player->levels = cl.levels ? *cl.levels : 0;
+    };
 }
 
 }  // namespace
@@ -105,5 +115,8 @@ int main(int argc, char** argv) {
     platform::Application::SetHeadless(true);
     platform::Engine engine;
     HeadlessHost host(engine, boot);
-    return host.Run(cl.frames ? *cl.frames : 600);
+    // The bot plays until its levels are done; a plain headless run stops after 600 frames.
+    int frames = cl.frames ? *cl.frames : (cl.autoplay ? -1 : 600);
+    if (cl.autoplay && !cl.levels && !cl.frames) frames = 60 * 60 * 10;
+    return host.Run(frames);
 }

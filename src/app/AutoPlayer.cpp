@@ -1,0 +1,192 @@
+#include "app/AutoPlayer.h"
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "core/CallBack.h"
+#include "core/EventCenter.h"
+#include "core/GM.h"
+#include "core/GameData.h"
+#include "core/RefHolder.h"
+#include "gameplay/Fruit.h"
+#include "gameplay/FruitSliceable.h"
+#include "gameplay/Player.h"
+#include "platform/scene/Camera.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/Screen.h"
+#include "platform/time/Time.h"
+#include "platform/ui/UiSystem.h"
+#include "ui/Lose_Window.h"
+#include "ui/Win_Window.h"
+
+using platform::Camera;
+using platform::GameObject;
+using platform::Vector2;
+using platform::Vector3;
+
+namespace {
+
+// The shown page carrying window component W (hidden pages are inactive and not found).
+template <typename W>
+GameObject* ShownWindow() {
+    W* window = GameObject::FindObjectOfType<W>();
+    return window ? &window->gameObject() : nullptr;
+}
+
+}  // namespace
+
+void AutoPlayer::OnCreate() {
+    EventCenter::AddListener(EventType::win, CallBack<>(this, &AutoPlayer::OnWin));
+    EventCenter::AddListener(EventType::lose, CallBack<>(this, &AutoPlayer::OnLose));
+    levelStart_ = platform::Time::timeAsDouble();
+}
+
+void AutoPlayer::Report(const char* result, int level, int coins) {
+    double seconds = platform::Time::timeAsDouble() - levelStart_;
+    int money = GameData::Instance()._gameData._money;
+    if (json) {
+        std::printf("{\"event\":\"level\",\"level\":%d,\"result\":\"%s\",\"coins\":%d,\"money\":%d,\"seconds\":%.1f}\n",
+                    level, result, coins, money, seconds);
+    } else {
+        std::printf("level %d: %s, %d coins this level, %d in total, %.1f s\n", level, result, coins, money, seconds);
+    }
+    std::fflush(stdout);
+}
+
+void AutoPlayer::OnWin() {
+    ++won_;
+    // The game manager has already raised the level.
+    Report("won", GameData::Instance()._gameData._level - 1, RefHolder::Instance().levelCoin);
+}
+
+void AutoPlayer::OnLose() {
+    if (awaitingRestart_) return;
+    awaitingRestart_ = true;
+    ++lost_;
+    Report("lost", GameData::Instance()._gameData._level, RefHolder::Instance().levelCoin);
+}
+
+void AutoPlayer::OnQuit() {
+    if (json) {
+        std::printf("{\"event\":\"summary\",\"played\":%d,\"won\":%d,\"lost\":%d,\"money\":%d,\"level\":%d}\n",
+                    played(), won_, lost_, GameData::Instance()._gameData._money, GameData::Instance()._gameData._level);
+    } else {
+        std::printf("played %d levels: %d won, %d lost; %d coins; next level %d\n", played(), won_, lost_,
+                    GameData::Instance()._gameData._money, GameData::Instance()._gameData._level);
+    }
+    std::fflush(stdout);
+}
+
+bool AutoPlayer::PressButton(GameObject* page, const char* path) {
+    if (!page) return false;
+    windowWait_ += platform::Time::unscaledDeltaTime();
+    if (windowWait_ < 0.6f) return true;
+    platform::Transform* button = page->transform().Find(path);
+    if (!button) return true;
+    windowWait_ = 0.0f;
+    if (pressed_) {
+        platform::Engine::Current().virtualPointer().Release();
+        pressed_ = false;
+    }
+    platform::UiSystem& ui = platform::Engine::Current().GetSystem<platform::UiSystem>();
+    platform::Engine::Current().virtualPointer().Click(ui.ScreenPointOf(button->gameObject()));
+    return true;
+}
+
+void AutoPlayer::Steer(Vector2 target) {
+    platform::VirtualPointer& vp = platform::Engine::Current().virtualPointer();
+    GameObject* playerObject = RefHolder::Instance().player.get();
+    Player* player = playerObject ? playerObject->GetComponent<Player>() : nullptr;
+    if (!player) return;
+    if (!pressed_) {
+        pointer_ = {static_cast<float>(platform::Screen::width()) * 0.5f, static_cast<float>(platform::Screen::height()) * 0.5f};
+        vp.Press(pointer_);
+        pressed_ = true;
+        return;
+    }
+    // The sword follows the pointer's motion, so move the pointer by what the sword still lacks,
+    // at most a hand's speed per frame.
+    Vector2 need = target - player->targetPosition();
+    float most = static_cast<float>(platform::Screen::height()) * 0.06f;
+    if (need.Magnitude() > most) need = need.Normalized() * most;
+    pointer_ += need;
+    vp.MoveTo(pointer_);
+}
+
+void AutoPlayer::OnFrame() {
+    if (levels > 0 && played() >= levels) {
+        platform::Engine::Current().RequestQuit();
+        return;
+    }
+    if (PressButton(ShownWindow<Win_Window>(), "bg/next_btn")) {
+        levelStart_ = platform::Time::timeAsDouble();
+        return;
+    }
+    if (PressButton(ShownWindow<Lose_Window>(), "bg/back_btn")) {
+        awaitingRestart_ = false;
+        levelStart_ = platform::Time::timeAsDouble();
+        return;
+    }
+    windowWait_ = 0.0f;
+
+    GM& gm = GM::Instance();
+    platform::VirtualPointer& vp = platform::Engine::Current().virtualPointer();
+    Vector2 centre{static_cast<float>(platform::Screen::width()) * 0.5f, static_cast<float>(platform::Screen::height()) * 0.5f};
+    if (gm.gameState == GameState::ready) {
+        if (!RefHolder::Instance().canStart) return;
+        // Drag more than ten pixels to start the run.
+        if (startStep_ == 0) {
+            if (pressed_) vp.Release();
+            pointer_ = centre;
+            vp.Press(pointer_);
+            pressed_ = true;
+            startStep_ = 1;
+        } else {
+            pointer_ += Vector2{0.0f, 40.0f};
+            vp.MoveTo(pointer_);
+            startStep_ = 0;
+        }
+        return;
+    }
+    startStep_ = 0;
+    Camera* cam = Camera::main();
+    if (!cam) return;
+    Vector3 eye = cam->transform().position();
+
+    // The gift: stroke back and forth across it while it is in front of the player.
+    if (GameObject* gift = GameObject::FindWithTag("gift")) {
+        Vector3 s = cam->WorldToScreenPoint(gift->transform().position());
+        if (s.z > 0.0f && Vector3::Distance(gift->transform().position(), eye) < 7.0f) {
+            sweep_ += platform::Time::unscaledDeltaTime() * 5.0f;
+            float side = std::sin(sweep_ * 3.14159f) * static_cast<float>(platform::Screen::width()) * 0.35f;
+            Steer({s.x + side, s.y});
+            return;
+        }
+    }
+
+    // The nearest thrown, whole fruit in front of the camera.
+    GameObject* best = nullptr;
+    float bestDistance = std::numeric_limits<float>::max();
+    for (GameObject* go : GameObject::FindGameObjectsWithTag("fruit")) {
+        Fruit* fruit = go->GetComponent<Fruit>();
+        FruitSliceable* sliceable = go->GetComponent<FruitSliceable>();
+        if (!fruit || !sliceable || sliceable->fruitType != FruitType::full) continue;
+        float d = Vector3::Distance(go->transform().position(), eye);
+        if (cam->WorldToScreenPoint(go->transform().position()).z > 0.3f && d < bestDistance) {
+            best = go;
+            bestDistance = d;
+        }
+    }
+    if (!best) {
+        Steer(centre);
+        return;
+    }
+    Vector3 s = cam->WorldToScreenPoint(best->transform().position());
+    if (miss) {
+        // Keep the sword on the far side of the screen from the fruit.
+        Steer({s.x < centre.x ? centre.x * 1.9f : centre.x * 0.1f, s.y < centre.y ? centre.y * 1.8f : centre.y * 0.2f});
+    } else {
+        Steer({s.x, s.y});
+    }
+}
