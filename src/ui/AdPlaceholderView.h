@@ -33,8 +33,9 @@ public:
     platform::GameObject* bannerObject() const { return banner_.get(); }
     /// The close button of the panel.
     platform::GameObject* closeObject() const { return close_.get(); }
-    /// The panel's caption and countdown.
+    /// The panel's caption ("Rewarded video" or "Advert").
     const platform::Ref<platform::Text>& titleText() const { return title_; }
+    /// The panel's countdown in whole seconds.
     const platform::Ref<platform::Text>& countdownText() const { return countdown_; }
 
 private:
