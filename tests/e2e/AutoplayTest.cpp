@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "app/AutoPlayer.h"
+#include "app/GameBoot.h"
+#include "core/GM.h"
+#include "core/GameData.h"
+#include "platform/content/ContentStore.h"
+#include "platform/log/Debug.h"
+#include "platform/slicing/SliceWorkers.h"
+#include "support/EngineFixture.h"
+#include "ui/Lose_Window.h"
+
+using namespace platform;
+
+namespace {
+
+// Plays real levels headless with the bot, the way `orchard --headless --autoplay` does.
+class AutoplayTest : public EngineFixture {
+protected:
+    AutoPlayer& StartBot(bool miss, int levels) {
+        ContentStore::Current().SetWorkerThreads(false);
+        SliceWorkers::Current().SetWorkerThreads(false);
+        GameBoot::BuildStartScene();
+        GameObject* go = GameObject::Create("AutoPlayer");
+        AutoPlayer* bot = go->AddComponent<AutoPlayer>();
+        bot->miss = miss;
+        bot->levels = levels;
+        return *bot;
+    }
+    // Steps frames until the bot has finished `levels` levels (about two minutes of game time each
+    // at most).
+    void PlayUntil(AutoPlayer& bot, int levels) {
+        for (int i = 0; i < levels * 60 * 120 && bot.played() < levels; ++i) engine().Frame();
+    }
+    std::string SaveText() const {
+        std::stringstream s;
+        s << std::ifstream((dataDir() / "data.byte").string()).rdbuf();
+        return s.str();
+    }
+};
+
+}  // namespace
+
+TEST_F(AutoplayTest, WinningRaisesTheLevelAddsCoinsAndTheSaveHoldsThemAfterQuit) {
+    AutoPlayer& bot = StartBot(false, 2);
+    PlayUntil(bot, 2);
+    ASSERT_EQ(bot.won(), 2);
+    const GameDataStruct& data = GameData::Instance()._gameData;
+    EXPECT_EQ(data._level, 3);
+    EXPECT_GT(data._money, 0);
+    EXPECT_GE(data.energy, 100.0f);
+    int money = data._money;
+    engine().Quit();
+    std::string save = SaveText();
+    EXPECT_NE(save.find("\"_level\":3"), std::string::npos) << save;
+    EXPECT_NE(save.find("\"_money\":" + std::to_string(money)), std::string::npos) << save;
+    EXPECT_EQ(Debug::ErrorCount(), 0);
+}
+
+TEST_F(AutoplayTest, ABotThatNeverCutsLosesAndRestartsTheSameLevel) {
+    AutoPlayer& bot = StartBot(true, 1);
+    bool sawLoseWindow = false;
+    for (int i = 0; i < 60 * 120 && bot.lost() == 0; ++i) engine().Frame();
+    ASSERT_EQ(bot.lost(), 1);
+    for (int i = 0; i < 120 && !sawLoseWindow; ++i) {
+        sawLoseWindow = GameObject::FindObjectOfType<Lose_Window>() != nullptr;
+        engine().Frame();
+    }
+    EXPECT_TRUE(sawLoseWindow);
+    for (int i = 0; i < 600 && GM::Instance().gameState != GameState::ready; ++i) engine().Frame();
+    EXPECT_EQ(GM::Instance().gameState, GameState::ready);
+    EXPECT_EQ(GameData::Instance()._gameData._level, 1);
+}
