@@ -217,7 +217,6 @@ def gift():
         node("body", scale=(1.6, 1.5, 1.6), components=mesh("sphere", skin, shadow=True, gloss=0.85) + [
             {"type": "TweenAnimation", "kind": "localScale", "from": [1.6, 1.5, 1.6], "to": [1.68, 1.56, 1.68],
              "duration": 0.6, "loops": -1, "loopType": "yoyo", "ease": "InOutSine", "playOnEnable": True}]),
-        node("crease", (0, 0, -0.05), scale=(0.08, 1.36, 1.5), components=mesh("sphere", "#F0902A", gloss=0.6)),
         node("stem", (0, 0.82, 0), rotation=(0, 0, 12), scale=(0.09, 0.24, 0.09),
              components=mesh("cylinder", "#7A4A22")),
         node("leaf", (0.22, 0.86, 0), rotation=(0, 0, -40), scale=(0.42, 0.06, 0.22),

@@ -101,8 +101,8 @@ platform::Task FruitSliceable::Slice(Ref<Collider> other) {
 }
 
 platform::AsyncSliceable::Callback FruitSliceable::CutCallback(Ref<Collider> sword) {
-    // Made outside the coroutine so that the closure owns its copy of the sword's handle.
     return [sword](const platform::SlicedPieces& pieces) {
+        // A piece that lacks a part ends the callback with one error line, whoever calls it.
         platform::RunGuarded([&] {
             if (GameObject* negative = pieces.negative.get()) LaunchPiece(*negative, sword, 1.0f);
             if (GameObject* positive = pieces.positive.get()) LaunchPiece(*positive, sword, -1.0f);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "core/GameData.h"
 #include "gameplay/Fruit.h"
 #include "gameplay/FruitBorner.h"
+#include "gameplay/FruitBreaker.h"
 #include "gameplay/GiftFruit.h"
 #include "gameplay/Player.h"
 #include "level/BezierMove.h"
@@ -169,3 +172,31 @@ TEST_F(CoursePlayTest, TheRideEndsAtTheGiftWhoseStrokesPayUntilTheLevelIsWon) {
     EXPECT_EQ(Count(EventType::lose), 0);
     EXPECT_EQ(Debug::ErrorCount(), 0);
 }
+
+// Every enemy of a course throws before the player passes it: the zone catches the sword beside
+// the path, on walls, on decks and on the side board. (The breaker is taken out so that fruit
+// the still sword misses does not end the ride.)
+class CourseLevelsTest : public CoursePlayTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(CourseLevelsTest, EveryEnemyAlongTheCourseThrowsBeforeThePlayerPassesIt) {
+    std::ofstream(dataDir() / "data.byte") << "{\"_level\":" << GetParam() << "}";
+    Boot();
+    GM& gm = GM::Instance();
+    Object::DestroyImmediate(gm.player->transform().Find("breaker")->gameObject().GetComponent<FruitBreaker>());
+    std::vector<Ref<FruitBorner>> throwers;
+    for (FruitBorner* b : GameObject::FindObjectsOfType<FruitBorner>()) throwers.emplace_back(b);
+    EXPECT_FALSE(throwers.empty());
+    gm.Run();
+    bool atGift = false;
+    for (int i = 0; i < 60 * 90 && !atGift; ++i) {
+        engine().Frame();
+        for (GiftFruit* g : GameObject::FindObjectsOfType<GiftFruit>()) atGift = atGift || g->windowOpen();
+    }
+    EXPECT_TRUE(atGift);
+    int threw = 0;
+    for (const Ref<FruitBorner>& b : throwers) threw += !b || !b->heldFruit();
+    EXPECT_EQ(threw, static_cast<int>(throwers.size()));
+}
+
+// Level 1 is all cubes, level 3 walls, level 6 side boards, level 9 decks and walls.
+INSTANTIATE_TEST_SUITE_P(Levels, CourseLevelsTest, ::testing::Values(1, 3, 6, 9));
