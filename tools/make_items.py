@@ -59,11 +59,12 @@ def player():
         node("swordPlace", (0, 0, 2.5)),
         # Where whole fruit that got past the sword ends the run (thrown fruit homes in on the
         # player's origin, so it always arrives here).
-        node("breaker", (0, 0, 0), components=[{"type": "SphereCollider", "radius": 0.6, "isTrigger": True},
+        node("breaker", (0, 0, 0), components=[{"type": "SphereCollider", "radius": 1.0, "isTrigger": True},
                                                {"type": "FruitBreaker"}]),
-        # Fruit inside this zone slows time down: it reaches 4.7 units ahead, so a thrown fruit
-        # enters it before it reaches the sword's depth (2.5).
-        node("slow_zone", (0, 0, 1.5), components=[{"type": "SphereCollider", "radius": 3.2, "isTrigger": True},
+        # A thin wall just beyond the sword: fruit crossing it slows time down while it passes the
+        # sword. It is thin so a fruit is through it well within the one second of slow motion;
+        # a fruit still inside after that second would lose its tag and could no longer end the run.
+        node("slow_zone", (0, 0, 2.9), components=[{"type": "BoxCollider", "size": [9, 9, 0.5], "isTrigger": True},
                                                    {"type": "SlowTime"}]),
         # Meets the gift fruit when the player arrives at the end of the course (reaches 3.25
         # ahead, beyond the sword, so the gift's window opens before the sword touches it).

@@ -39,6 +39,7 @@ GameObject* ShownWindow() {
 void AutoPlayer::OnCreate() {
     EventCenter::AddListener(EventType::win, CallBack<>(this, &AutoPlayer::OnWin));
     EventCenter::AddListener(EventType::lose, CallBack<>(this, &AutoPlayer::OnLose));
+    EventCenter::AddListener(EventType::level_changed, CallBack<>(this, &AutoPlayer::OnLevelChanged));
     levelStart_ = platform::Time::timeAsDouble();
 }
 
@@ -58,6 +59,12 @@ void AutoPlayer::OnWin() {
     ++won_;
     // The game manager has already raised the level.
     Report("won", GameData::Instance()._gameData._level - 1, RefHolder::Instance().levelCoin);
+}
+
+void AutoPlayer::OnLevelChanged() {
+    // A new course: later losses belong to it, and its clock starts now.
+    awaitingRestart_ = false;
+    levelStart_ = platform::Time::timeAsDouble();
 }
 
 void AutoPlayer::OnLose() {
@@ -119,15 +126,8 @@ void AutoPlayer::OnFrame() {
         platform::Engine::Current().RequestQuit();
         return;
     }
-    if (PressButton(ShownWindow<Win_Window>(), "bg/next_btn")) {
-        levelStart_ = platform::Time::timeAsDouble();
-        return;
-    }
-    if (PressButton(ShownWindow<Lose_Window>(), "bg/back_btn")) {
-        awaitingRestart_ = false;
-        levelStart_ = platform::Time::timeAsDouble();
-        return;
-    }
+    if (PressButton(ShownWindow<Win_Window>(), "bg/next_btn")) return;
+    if (PressButton(ShownWindow<Lose_Window>(), "bg/back_btn")) return;
     windowWait_ = 0.0f;
 
     GM& gm = GM::Instance();

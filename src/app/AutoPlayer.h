@@ -33,6 +33,7 @@ public:
 private:
     void OnWin();
     void OnLose();
+    void OnLevelChanged();
     void Report(const char* result, int level, int coins);
     void Steer(platform::Vector2 target);
     bool PressButton(platform::GameObject* page, const char* path);

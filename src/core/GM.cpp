@@ -5,6 +5,7 @@
 #include "core/GameData.h"
 #include "core/GameLoader.h"
 #include "core/RefHolder.h"
+#include "gameplay/Fruit.h"
 #include "gameplay/Player.h"
 #include "level/LevelCreator.h"
 #include "level/LevelPathAnimate.h"
@@ -132,6 +133,9 @@ void GM::NextLevel() {
 void GM::CleanScene() {
     MainCamera().transform().SetParent(nullptr, true);
     platform::Object::DestroyImmediate(currentLevel.get());
+    // Thrown fruit and cut pieces fly without a parent, so they outlive "root"; left behind, a
+    // whole fruit hovering on the course would end the next run at the new player's breaker.
+    for (Fruit* fruit : GameObject::FindObjectsOfType<Fruit>()) platform::Object::DestroyImmediate(&fruit->gameObject());
 }
 
 void GM::OnFocus(bool focused) {

@@ -19,6 +19,8 @@ void BezierMove::OnStart() {
 }
 
 void BezierMove::OnFrame() {
+    // The target is gone (its level was rebuilt): nothing left to fly to.
+    if (!End) return;
     time += platform::Time::deltaTime();
     Bezier_Creat();
     if (time >= speed) {

@@ -51,7 +51,9 @@ TEST_F(AutoplayTest, WinningRaisesTheLevelAddsCoinsAndTheSaveHoldsThemAfterQuit)
     const GameDataStruct& data = GameData::Instance()._gameData;
     EXPECT_EQ(data._level, 3);
     EXPECT_GT(data._money, 0);
-    EXPECT_GE(data.energy, 100.0f);
+    // Two wins gave 200 energy: the next trail (it needs 200) is unlocked and equipped.
+    EXPECT_EQ(data.trailUnLockId, (std::vector<int32_t>{1, 2}));
+    EXPECT_EQ(data._trailId, 2);
     int money = data._money;
     engine().Quit();
     std::string save = SaveText();
@@ -61,7 +63,7 @@ TEST_F(AutoplayTest, WinningRaisesTheLevelAddsCoinsAndTheSaveHoldsThemAfterQuit)
 }
 
 TEST_F(AutoplayTest, ABotThatNeverCutsLosesAndRestartsTheSameLevel) {
-    AutoPlayer& bot = StartBot(true, 1);
+    AutoPlayer& bot = StartBot(true, 0);
     bool sawLoseWindow = false;
     for (int i = 0; i < 60 * 120 && bot.lost() == 0; ++i) engine().Frame();
     ASSERT_EQ(bot.lost(), 1);
@@ -70,7 +72,11 @@ TEST_F(AutoplayTest, ABotThatNeverCutsLosesAndRestartsTheSameLevel) {
         engine().Frame();
     }
     EXPECT_TRUE(sawLoseWindow);
-    for (int i = 0; i < 600 && GM::Instance().gameState != GameState::ready; ++i) engine().Frame();
-    EXPECT_EQ(GM::Instance().gameState, GameState::ready);
+    // The bot presses "back": the same level is built again.
+    Ref<GameObject> lostCourse(GM::Instance().levelRoot());
+    for (int i = 0; i < 600 && lostCourse.alive(); ++i) engine().Frame();
+    EXPECT_FALSE(lostCourse.alive());
+    EXPECT_NE(GM::Instance().levelRoot(), nullptr);
     EXPECT_EQ(GameData::Instance()._gameData._level, 1);
+    EXPECT_EQ(Debug::ErrorCount(), 0);
 }
