@@ -241,7 +241,12 @@ struct Loop {
     int32_t parent;  // outer ring a hole belongs to, -1 for none
     bool reversed;   // triangulated in reverse order (and its triangles flipped back)
     bool outer;
-    bool skip;
+    bool flat;       // encloses no area beyond rounding noise
+};
+
+struct HoleRing {
+    double maxX;
+    uint32_t rightmost;
 };
 
 struct EarNode {
@@ -263,14 +268,15 @@ struct Scratch {
     PointWelder welder;
     std::vector<CapSegment> segments;
     std::vector<PlaneEdge> planeEdges;
-    std::vector<uint32_t> outStart, outCursor, outTarget;
-    std::vector<int32_t> onPath;
+    std::vector<uint32_t> outStart, outFill, outFrom, outTarget;
+    std::vector<uint8_t> used;
     std::vector<uint32_t> path, loopPoints;
     std::vector<Loop> loops;
     std::vector<double> px, py;
     std::vector<EarNode> nodes;
-    std::vector<uint32_t> blockers;
-    std::vector<std::pair<double, uint32_t>> holes;
+    std::vector<uint32_t> blockers, twins, pointCount, stamp;
+    std::vector<HoleRing> holes;
+    std::vector<std::pair<double, uint32_t>> candidates;
     std::vector<uint32_t> capTris, capVertex, capPoints;
 };
 
@@ -285,132 +291,127 @@ double Cross(const EarNode& o, const EarNode& a, const EarNode& b) {
 
 bool SamePlace(const EarNode& a, const EarNode& b) { return a.x == b.x && a.y == b.y; }
 
-// A corner that turns left by more than rounding noise. Outlines are full of points that lie
-// on one straight line in exact arithmetic (a cut crossing a quad's diagonal); treating those
-// as flat keeps them from becoming the tips of zero-area ears.
-bool Convex(const EarNode& a, const EarNode& b, const EarNode& c) {
-    const double cross = Cross(a, b, c);
-    if (cross <= 0) return false;
-    const double ab = (b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y);
-    const double bc = (c.x - b.x) * (c.x - b.x) + (c.y - b.y) * (c.y - b.y);
-    return cross * cross > 1e-10 * ab * bc;
-}
 
-// p inside or on the counter-clockwise triangle (a, b, c).
-bool InTriangle(const EarNode& a, const EarNode& b, const EarNode& c, const EarNode& p) {
-    return Cross(a, b, p) >= 0 && Cross(b, c, p) >= 0 && Cross(c, a, p) >= 0;
-}
-
-// p inside or on the triangle (a, b, c) of either winding.
-bool InTriangleAnyWinding(const EarNode& a, const EarNode& b, const EarNode& c, const EarNode& p) {
-    const double d1 = Cross(a, b, p), d2 = Cross(b, c, p), d3 = Cross(c, a, p);
-    const bool hasNeg = d1 < 0 || d2 < 0 || d3 < 0, hasPos = d1 > 0 || d2 > 0 || d3 > 0;
-    return !(hasNeg && hasPos);
-}
 
 // Triangulates the cross-section outline: rings of points given in the negative cap's winding
 // (outer rings counter-clockwise in the plane's (u, v) coordinates, holes clockwise).
 class CapBuilder {
 public:
-    CapBuilder(Scratch& s, const PointWelder& welder, const Vector3& normal, float eps)
-        : s_(s), welder_(welder), normal_(normal), eps_(eps) {}
+    CapBuilder(Scratch& s, const PointWelder& welder, const Vector3& normal, float weldEps)
+        : s_(s), welder_(welder), normal_(normal), noise_(weldEps) {}
 
     void Build() {
         s_.capTris.clear();
         s_.capPoints.clear();
         if (s_.segments.empty()) return;
-        ChainLoops();
-        if (s_.loops.empty()) return;
         Project();
+        TraceLoops();
+        if (s_.loops.empty()) return;
         Classify();
-        for (uint32_t i = 0; i < s_.loops.size(); ++i)
-            if (s_.loops[i].outer && !s_.loops[i].skip) Triangulate(i);
+        s_.pointCount.resize(welder_.Count());
+        for (uint32_t i = 0; i < s_.loops.size(); ++i) {
+            if (s_.loops[i].flat)
+                TriangulateFlat(s_.loops[i]);
+            else if (s_.loops[i].outer)
+                Triangulate(i);
+        }
         NumberCapVertices();
     }
 
 private:
-    void ChainLoops() {
-        const uint32_t count = static_cast<uint32_t>(welder_.Count());
-        s_.outStart.assign(count + 1, 0);
-        for (const CapSegment& sg : s_.segments) ++s_.outStart[sg.a + 1];
-        for (uint32_t p = 0; p < count; ++p) s_.outStart[p + 1] += s_.outStart[p];
-        s_.outCursor.assign(s_.outStart.begin(), s_.outStart.end() - 1);
-        s_.outTarget.resize(s_.segments.size());
-        for (const CapSegment& sg : s_.segments) s_.outTarget[s_.outCursor[sg.a]++] = sg.b;
-        std::copy(s_.outStart.begin(), s_.outStart.end() - 1, s_.outCursor.begin());
-        s_.onPath.assign(count, -1);
-        s_.loops.clear();
-        s_.loopPoints.clear();
-        for (uint32_t p = 0; p < count; ++p)
-            while (s_.outCursor[p] < s_.outStart[p + 1]) Walk(p);
-    }
-
-    // Follows unused segments from `start`. Coming back to a point already on the path closes
-    // a loop (so outlines touching at a point give separate simple loops); running out of
-    // segments means an open chain, which gets no cap.
-    void Walk(uint32_t start) {
-        std::vector<uint32_t>& path = s_.path;
-        path.clear();
-        path.push_back(start);
-        s_.onPath[start] = 0;
-        uint32_t cur = start;
-        for (;;) {
-            if (s_.outCursor[cur] == s_.outStart[cur + 1]) {
-                for (uint32_t q : path) s_.onPath[q] = -1;
-                path.clear();
-                return;
-            }
-            const uint32_t next = s_.outTarget[s_.outCursor[cur]++];
-            const int32_t k = s_.onPath[next];
-            if (k < 0) {
-                s_.onPath[next] = static_cast<int32_t>(path.size());
-                path.push_back(next);
-                cur = next;
-                continue;
-            }
-            const size_t first = static_cast<size_t>(k);
-            if (path.size() - first >= 3) {
-                s_.loops.push_back({static_cast<uint32_t>(s_.loopPoints.size()),
-                                    static_cast<uint32_t>(path.size() - first), 0.0, -1, false, false, false});
-                s_.loopPoints.insert(s_.loopPoints.end(), path.begin() + static_cast<std::ptrdiff_t>(first),
-                                     path.end());
-            }
-            for (size_t j = first + 1; j < path.size(); ++j) s_.onPath[path[j]] = -1;
-            path.resize(first + 1);
-            cur = next;
-            if (first == 0 && s_.outCursor[cur] == s_.outStart[cur + 1]) {
-                s_.onPath[cur] = -1;
-                path.clear();
-                return;
-            }
-        }
-    }
-
-    // Plane coordinates (u, v) with Cross(u, v) = normal, so the negative cap's outer rings run
-    // counter-clockwise; doubles keep the triangulation's predicates steady.
+    // Plane coordinates (u, v) of every cap point, with Cross(u, v) = normal so the negative
+    // cap's outer rings run counter-clockwise; doubles keep the triangulation's predicates
+    // steady.
     void Project() {
         const Vector3 n = normal_;
         const float ax = std::fabs(n.x), ay = std::fabs(n.y), az = std::fabs(n.z);
         const Vector3 axis = (ax <= ay && ax <= az) ? Vector3{1, 0, 0} : (ay <= az ? Vector3{0, 1, 0} : Vector3{0, 0, 1});
         const Vector3 u = Vector3::Cross(axis, n).Normalized();
         const Vector3 v = Vector3::Cross(n, u);
-        const Vector3 origin = welder_.Point(s_.loopPoints[0]);
-        s_.px.resize(welder_.Count());
-        s_.py.resize(welder_.Count());
-        for (uint32_t id : s_.loopPoints) {
+        const uint32_t count = static_cast<uint32_t>(welder_.Count());
+        const Vector3 origin = welder_.Point(0);
+        s_.px.resize(count);
+        s_.py.resize(count);
+        for (uint32_t id = 0; id < count; ++id) {
             const Vector3& p = welder_.Point(id);
             const double dx = static_cast<double>(p.x) - origin.x, dy = static_cast<double>(p.y) - origin.y,
                          dz = static_cast<double>(p.z) - origin.z;
             s_.px[id] = dx * u.x + dy * u.y + dz * u.z;
             s_.py[id] = dx * v.x + dy * v.y + dz * v.z;
         }
-        for (Loop& loop : s_.loops) {
-            double a = 0.0;
-            const uint32_t* pts = &s_.loopPoints[loop.start];
-            for (uint32_t i = 0, j = loop.count - 1; i < loop.count; j = i++)
-                a += s_.px[pts[j]] * s_.py[pts[i]] - s_.px[pts[i]] * s_.py[pts[j]];
-            loop.area = 0.5 * a;
+    }
+
+    // Chains the outline segments into closed walks, one per boundary of each region of the
+    // section. Where several segments leave a point (regions or holes touching there), the
+    // walk takes the one turning furthest left, which keeps it on the boundary of the region
+    // it is tracing: a hole that touches its ring joins the ring's walk, two regions touching
+    // at a point get a walk each. A walk that runs out of segments is an open chain (an open
+    // mesh) and gets no cap.
+    void TraceLoops() {
+        const uint32_t count = static_cast<uint32_t>(welder_.Count());
+        const uint32_t segments = static_cast<uint32_t>(s_.segments.size());
+        s_.outStart.assign(count + 1, 0);
+        for (const CapSegment& sg : s_.segments) ++s_.outStart[sg.a + 1];
+        for (uint32_t p = 0; p < count; ++p) s_.outStart[p + 1] += s_.outStart[p];
+        s_.outFill.assign(s_.outStart.begin(), s_.outStart.end() - 1);
+        s_.outFrom.resize(segments);
+        s_.outTarget.resize(segments);
+        for (const CapSegment& sg : s_.segments) {
+            const uint32_t k = s_.outFill[sg.a]++;
+            s_.outFrom[k] = sg.a;
+            s_.outTarget[k] = sg.b;
         }
+        s_.used.assign(segments, 0);
+        s_.loops.clear();
+        s_.loopPoints.clear();
+        for (uint32_t first = 0; first < segments; ++first)
+            if (!s_.used[first]) Trace(first);
+    }
+
+    void Trace(uint32_t first) {
+        std::vector<uint32_t>& path = s_.path;
+        path.clear();
+        s_.used[first] = 1;
+        path.push_back(s_.outFrom[first]);
+        uint32_t e = first;
+        for (;;) {
+            const uint32_t at = s_.outTarget[e];
+            const uint32_t begin = s_.outStart[at], end = s_.outStart[at + 1];
+            uint32_t next = kInvalid;
+            if (end - begin == 1) {
+                if (!s_.used[begin] || begin == first) next = begin;
+            } else {
+                const double dx = s_.px[at] - s_.px[s_.outFrom[e]], dy = s_.py[at] - s_.py[s_.outFrom[e]];
+                double bestTurn = -std::numeric_limits<double>::infinity();
+                for (uint32_t k = begin; k < end; ++k) {
+                    if (s_.used[k] && k != first) continue;
+                    const double ox = s_.px[s_.outTarget[k]] - s_.px[at], oy = s_.py[s_.outTarget[k]] - s_.py[at];
+                    const double turn = std::atan2(dx * oy - dy * ox, dx * ox + dy * oy);
+                    if (turn > bestTurn) {
+                        bestTurn = turn;
+                        next = k;
+                    }
+                }
+            }
+            if (next == kInvalid) return;
+            if (next == first) break;
+            s_.used[next] = 1;
+            path.push_back(at);
+            e = next;
+        }
+        if (path.size() < 3) return;
+        s_.loops.push_back({static_cast<uint32_t>(s_.loopPoints.size()), static_cast<uint32_t>(path.size()), 0.0,
+                            -1, false, false, false});
+        s_.loopPoints.insert(s_.loopPoints.end(), path.begin(), path.end());
+        Loop& loop = s_.loops.back();
+        double a = 0.0, perimeter = 0.0;
+        for (size_t i = 0, j = path.size() - 1; i < path.size(); j = i++) {
+            const double xi = s_.px[path[i]], yi = s_.py[path[i]], xj = s_.px[path[j]], yj = s_.py[path[j]];
+            a += xj * yi - xi * yj;
+            perimeter += std::sqrt((xi - xj) * (xi - xj) + (yi - yj) * (yi - yj));
+        }
+        loop.area = 0.5 * a;
+        loop.flat = std::fabs(loop.area) <= noise_ * perimeter;
     }
 
     bool Contains(const Loop& loop, double x, double y) const {
@@ -426,15 +427,14 @@ private:
     // Outer rings wind counter-clockwise, holes clockwise; each hole belongs to the smallest
     // outer ring around it. A section whose total area is negative comes from a mesh turned
     // inside out: everything is read reversed. A hole inside no ring is capped on its own.
+    // Flat loops (a wall of no thickness, a sliver below rounding) take no part.
     void Classify() {
-        const double minArea = static_cast<double>(eps_) * eps_;
         double total = 0.0;
-        for (Loop& loop : s_.loops) {
-            loop.skip = std::fabs(loop.area) <= minArea;
-            if (!loop.skip) total += loop.area;
-        }
+        for (const Loop& loop : s_.loops)
+            if (!loop.flat) total += loop.area;
         const bool flip = total < 0.0;
         for (Loop& loop : s_.loops) {
+            if (loop.flat) continue;
             if (flip) {
                 loop.area = -loop.area;
                 loop.reversed = true;
@@ -442,23 +442,38 @@ private:
             loop.outer = loop.area > 0.0;
         }
         const uint32_t count = static_cast<uint32_t>(s_.loops.size());
+        s_.stamp.assign(welder_.Count(), 0);
+        uint32_t stamp = 0;
         for (uint32_t h = 0; h < count; ++h) {
             Loop& hole = s_.loops[h];
-            if (hole.skip || hole.outer) continue;
-            const uint32_t probe = s_.loopPoints[hole.start];
+            if (hole.flat || hole.outer) continue;
             double best = 0.0;
             for (uint32_t o = 0; o < count; ++o) {
                 const Loop& ring = s_.loops[o];
-                if (ring.skip || !ring.outer || ring.area <= -hole.area) continue;
+                if (ring.flat || !ring.outer || ring.area <= -hole.area) continue;
                 if (hole.parent >= 0 && ring.area >= best) continue;
-                if (Contains(ring, s_.px[probe], s_.py[probe])) {
+                // Probe with a hole point that is not on the ring: a hole may touch its ring.
+                ++stamp;
+                for (uint32_t i = 0; i < ring.count; ++i) s_.stamp[s_.loopPoints[ring.start + i]] = stamp;
+                uint32_t i = 0;
+                while (i < hole.count && s_.stamp[s_.loopPoints[hole.start + i]] == stamp) ++i;
+                double x, y;
+                if (i < hole.count) {
+                    x = s_.px[s_.loopPoints[hole.start + i]];
+                    y = s_.py[s_.loopPoints[hole.start + i]];
+                } else {
+                    const uint32_t p0 = s_.loopPoints[hole.start], p1 = s_.loopPoints[hole.start + 1];
+                    x = 0.5 * (s_.px[p0] + s_.px[p1]);
+                    y = 0.5 * (s_.py[p0] + s_.py[p1]);
+                }
+                if (Contains(ring, x, y)) {
                     hole.parent = static_cast<int32_t>(o);
                     best = ring.area;
                 }
             }
         }
         for (Loop& loop : s_.loops)
-            if (!loop.skip && !loop.outer && loop.parent < 0) {
+            if (!loop.flat && !loop.outer && loop.parent < 0) {
                 loop.outer = true;
                 loop.reversed = !loop.reversed;
                 loop.area = -loop.area;
@@ -488,19 +503,48 @@ private:
         const uint32_t start = BuildRing(outer, rightmost);
         s_.holes.clear();
         for (const Loop& loop : s_.loops)
-            if (!loop.skip && !loop.outer && loop.parent == static_cast<int32_t>(outerIndex)) {
+            if (!loop.flat && !loop.outer && loop.parent == static_cast<int32_t>(outerIndex)) {
                 BuildRing(loop, rightmost);
                 s_.holes.push_back({s_.nodes[rightmost].x, rightmost});
             }
-        // Bridging holes from right to left keeps every bridge's ray from crossing a hole that
-        // is not yet part of the ring.
-        std::sort(s_.holes.begin(), s_.holes.end(),
-                  [](const auto& a, const auto& b) { return a.first > b.first; });
-        for (const auto& hole : s_.holes) {
-            const uint32_t bridge = FindBridge(hole.second, start);
-            if (bridge != kInvalid) Join(bridge, hole.second);
+        double minX = s_.nodes[0].x, maxX = minX, minY = s_.nodes[0].y, maxY = minY;
+        for (const EarNode& n : s_.nodes) {
+            minX = std::min(minX, n.x), maxX = std::max(maxX, n.x);
+            minY = std::min(minY, n.y), maxY = std::max(maxY, n.y);
         }
+        bridgeTouch_ = std::max(noise_, 1e-6 * std::sqrt((maxX - minX) * (maxX - minX) + (maxY - minY) * (maxY - minY)));
+        // Right to left, so a hole's bridge tends to land on the ring rather than on another
+        // hole's bridge.
+        std::sort(s_.holes.begin(), s_.holes.end(),
+                  [](const HoleRing& a, const HoleRing& b) { return a.maxX > b.maxX; });
+        for (const HoleRing& hole : s_.holes) Join(FindBridge(hole.rightmost, start), hole.rightmost);
+        // Nodes that share a point (bridge ends, points where a walk touches itself) get the
+        // ear test's closer look.
+        for (const EarNode& n : s_.nodes) s_.pointCount[n.point] = 0;
+        for (const EarNode& n : s_.nodes) ++s_.pointCount[n.point];
+        s_.twins.clear();
+        for (uint32_t i = 0; i < s_.nodes.size(); ++i)
+            if (s_.pointCount[s_.nodes[i].point] > 1) s_.twins.push_back(i);
         EarClip(start, outer.reversed);
+    }
+
+    // A loop with no area to speak of, capped in its own order so the piece stays closed.
+    void TriangulateFlat(const Loop& loop) {
+        s_.nodes.clear();
+        s_.twins.clear();
+        uint32_t rightmost = 0;
+        EarClip(BuildRing(loop, rightmost), false);
+    }
+
+    // A corner that turns left by more than rounding noise. Outlines are full of points that
+    // lie on one straight line in exact arithmetic (a cut crossing a quad's diagonal); treating
+    // those as flat keeps them from becoming the tips of zero-area ears.
+    bool Convex(const EarNode& a, const EarNode& b, const EarNode& c) const {
+        const double cross = Cross(a, b, c);
+        if (cross <= 0) return false;
+        const double ab = (b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y);
+        const double bc = (c.x - b.x) * (c.x - b.x) + (c.y - b.y) * (c.y - b.y);
+        return cross * cross > 1e-10 * ab * bc && cross * cross > 8.0 * noise_ * noise_ * (ab + bc);
     }
 
     // Whether the diagonal from node a towards point b starts inside the polygon at a.
@@ -512,79 +556,49 @@ private:
         return Cross(a, next, b) >= 0 || Cross(a, prev, b) <= 0;
     }
 
-    // A ring node visible from the hole's rightmost node m: cast a ray towards +u, take the
-    // nearest ring edge it hits (an upward edge, since the ring's inside is on its left), and
-    // its right endpoint unless a ring vertex inside the triangle (m, hit, endpoint) is closer
-    // in angle to the ray.
-    uint32_t FindBridge(uint32_t m, uint32_t start) const {
+    // The ring node a bridge from hole node m goes to: the nearest one whose corner the bridge
+    // enters and whose segment to m stays clear of every edge (of the ring and of the holes not
+    // yet joined). Testing clearance with a small tolerance keeps a bridge from grazing a point
+    // that rounding put a hair off a straight run.
+    uint32_t FindBridge(uint32_t m, uint32_t start) {
         const EarNode& hm = s_.nodes[m];
-        const double hx = hm.x, hy = hm.y;
-        double hitX = std::numeric_limits<double>::infinity();
-        uint32_t candidate = kInvalid;
+        std::vector<std::pair<double, uint32_t>>& candidates = s_.candidates;
+        candidates.clear();
         uint32_t p = start;
         do {
-            const EarNode& a = s_.nodes[p];
-            const EarNode& b = s_.nodes[a.next];
-            if (a.y <= hy && hy <= b.y && a.y < b.y) {
-                const double x = a.x + (hy - a.y) * (b.x - a.x) / (b.y - a.y);
-                if (x >= hx && x < hitX) {
-                    hitX = x;
-                    if (hy == a.y)
-                        candidate = p;
-                    else if (hy == b.y)
-                        candidate = a.next;
-                    else
-                        candidate = a.x > b.x ? p : a.next;
-                }
-            }
-            p = a.next;
-        } while (p != start);
-        if (candidate == kInvalid) return Nearest(hm, start);
-        if (hitX == hx) return candidate;
-        const EarNode hit{hitX, hy, 0, 0, 0, false};
-        const EarNode c = s_.nodes[candidate];
-        uint32_t best = candidate;
-        double bestTan = std::numeric_limits<double>::infinity();
-        p = start;
-        do {
             const EarNode& r = s_.nodes[p];
-            if (p != candidate && r.x > hx && !SamePlace(r, c) && InTriangleAnyWinding(hm, hit, c, r) &&
-                LocallyInside(p, hm)) {
-                const double tan = std::fabs(r.y - hy) / (r.x - hx);
-                if (tan < bestTan || (tan == bestTan && r.x < s_.nodes[best].x)) {
-                    best = p;
-                    bestTan = tan;
-                }
-            }
+            candidates.push_back({(r.x - hm.x) * (r.x - hm.x) + (r.y - hm.y) * (r.y - hm.y), p});
             p = r.next;
         } while (p != start);
-        // Several nodes may share the chosen point (earlier bridges duplicate their ends): use
-        // the one whose corner the bridge actually enters.
-        if (!LocallyInside(best, hm)) {
-            const EarNode at = s_.nodes[best];
-            p = start;
-            do {
-                if (SamePlace(s_.nodes[p], at) && LocallyInside(p, hm)) return p;
-                p = s_.nodes[p].next;
-            } while (p != start);
+        std::sort(candidates.begin(), candidates.end());
+        for (const auto& c : candidates) {
+            const EarNode& r = s_.nodes[c.second];
+            if (LocallyInside(c.second, hm) && LocallyInside(m, r) && Clear(hm, r)) return c.second;
         }
-        return best;
+        return candidates.front().second;
     }
 
-    uint32_t Nearest(const EarNode& m, uint32_t start) const {
-        uint32_t best = start;
-        double bestD = std::numeric_limits<double>::infinity();
-        uint32_t p = start;
-        do {
-            const EarNode& r = s_.nodes[p];
-            const double d = (r.x - m.x) * (r.x - m.x) + (r.y - m.y) * (r.y - m.y);
-            if (d < bestD) {
-                bestD = d;
-                best = p;
+    // Whether segment a-b meets no edge of the group's rings other than at its own ends.
+    bool Clear(const EarNode& a, const EarNode& b) const {
+        const double lab = std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y));
+        for (const EarNode& u : s_.nodes) {
+            const EarNode& v = s_.nodes[u.next];
+            if (SamePlace(u, a) || SamePlace(u, b) || SamePlace(v, a) || SamePlace(v, b)) continue;
+            const double luv = std::sqrt((v.x - u.x) * (v.x - u.x) + (v.y - u.y) * (v.y - u.y));
+            const double tab = bridgeTouch_ * lab, tuv = bridgeTouch_ * luv;
+            const double d1 = Cross(u, v, a), d2 = Cross(u, v, b), d3 = Cross(a, b, u), d4 = Cross(a, b, v);
+            if ((d1 > tuv && d2 > tuv) || (d1 < -tuv && d2 < -tuv)) continue;
+            if ((d3 > tab && d4 > tab) || (d3 < -tab && d4 < -tab)) continue;
+            if (std::fabs(d3) <= tab && std::fabs(d4) <= tab) {
+                // Along one line: they meet only if their extents along it overlap.
+                const double dx = b.x - a.x, dy = b.y - a.y;
+                const double tu = (u.x - a.x) * dx + (u.y - a.y) * dy, tv = (v.x - a.x) * dx + (v.y - a.y) * dy;
+                const double slack = bridgeTouch_ * lab;
+                if (std::max(tu, tv) < -slack || std::min(tu, tv) > lab * lab + slack) continue;
             }
-            p = r.next;
-        } while (p != start);
-        return best;
+            return false;
+        }
+        return true;
     }
 
     // Cuts the ring open at node a and the hole open at node b and joins them with a
@@ -610,12 +624,30 @@ private:
         const EarNode& b = s_.nodes[ib];
         const EarNode& a = s_.nodes[b.prev];
         const EarNode& c = s_.nodes[b.next];
-        if (!Convex(a, b, c)) return false;
+        if (!Convex(a, b, c) || !LeavesArea(a, b, c, remaining)) return false;
         if (remaining == 4) {
             // The other diagonal, if this one would leave a flat last triangle.
             const EarNode& d = s_.nodes[c.next];
             if (!Convex(a, c, d) || !Convex(c, d, a) || !Convex(d, a, c)) return false;
         }
+        return !Blocked(ib);
+    }
+
+    // Not an ear that leaves only a flat remainder (the points of one straight side, which
+    // could then only be closed with zero-area triangles).
+    bool LeavesArea(const EarNode& a, const EarNode& b, const EarNode& c, uint32_t remaining) const {
+        return remaining <= 3 || areaLeft_ - 0.5 * Cross(a, b, c) > flatArea_;
+    }
+
+    // Whether an outline point lies inside, on, or within rounding noise of the ear at ib: a
+    // diagonal that grazes an outline point would leave a zero-width spike behind.
+    bool Blocked(uint32_t ib) {
+        const EarNode& b = s_.nodes[ib];
+        const EarNode& a = s_.nodes[b.prev];
+        const EarNode& c = s_.nodes[b.next];
+        const double ab = touch_ * std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y));
+        const double bc = touch_ * std::sqrt((c.x - b.x) * (c.x - b.x) + (c.y - b.y) * (c.y - b.y));
+        const double ca = touch_ * std::sqrt((a.x - c.x) * (a.x - c.x) + (a.y - c.y) * (a.y - c.y));
         std::vector<uint32_t>& blockers = s_.blockers;
         for (size_t k = 0; k < blockers.size();) {
             const uint32_t ip = blockers[k];
@@ -628,9 +660,44 @@ private:
             ++k;
             if (ip == b.prev || ip == ib || ip == b.next) continue;
             if (SamePlace(p, a) || SamePlace(p, b) || SamePlace(p, c)) continue;
-            if (InTriangle(a, b, c, p)) return false;
+            if (Cross(a, b, p) >= -ab && Cross(b, c, p) >= -bc && Cross(c, a, p) >= -ca) return true;
         }
-        return true;
+        for (const uint32_t it : s_.twins) {
+            const EarNode& p = s_.nodes[it];
+            if (p.removed || it == b.prev || it == ib || it == b.next) continue;
+            if ((SamePlace(p, a) && Enters(a, b, c, p)) || (SamePlace(p, b) && Enters(b, c, a, p)) ||
+                (SamePlace(p, c) && Enters(c, a, b, p)))
+                return true;
+        }
+        return false;
+    }
+
+    // The corner to clip when no clean ear is left (an outline with slivers thinner than the
+    // rounding noise): the first that turns left and is clear of other points and leaves area,
+    // else the first that turns left and leaves area, else the first that turns left, else
+    // any, so the cap still closes the piece.
+    uint32_t LeastBadCorner(uint32_t cur, uint32_t remaining) {
+        for (int tier = 0; tier < 3; ++tier) {
+            uint32_t q = cur;
+            do {
+                const EarNode& b = s_.nodes[q];
+                const EarNode& a = s_.nodes[b.prev];
+                const EarNode& c = s_.nodes[b.next];
+                if (Cross(a, b, c) > 0 && (tier == 2 || LeavesArea(a, b, c, remaining)) && (tier >= 1 || !Blocked(q)))
+                    return q;
+                q = b.next;
+            } while (q != cur);
+        }
+        return cur;
+    }
+
+    // Whether node p, sitting on the ear's corner x (the ear being x, y, z counter-clockwise),
+    // has an edge running into the ear's angle at x: the ear would then cover part of p's own
+    // corner of the polygon.
+    bool Enters(const EarNode& x, const EarNode& y, const EarNode& z, const EarNode& p) const {
+        for (const EarNode* q : {&s_.nodes[p.prev], &s_.nodes[p.next]})
+            if (Cross(x, y, *q) > 0 && Cross(x, z, *q) < 0) return true;
+        return false;
     }
 
     void EmitTriangle(uint32_t ia, uint32_t ib, uint32_t ic, bool flip) {
@@ -652,16 +719,26 @@ private:
         s_.blockers.clear();
         uint32_t remaining = 0;
         uint32_t p = start;
+        double twiceArea = 0.0, minX = s_.nodes[start].x, maxX = minX, minY = s_.nodes[start].y, maxY = minY;
         do {
             const EarNode& n = s_.nodes[p];
-            if (!Convex(s_.nodes[n.prev], n, s_.nodes[n.next])) s_.blockers.push_back(p);
+            const EarNode& next = s_.nodes[n.next];
+            if (!Convex(s_.nodes[n.prev], n, next)) s_.blockers.push_back(p);
+            twiceArea += n.x * next.y - next.x * n.y;
+            minX = std::min(minX, n.x), maxX = std::max(maxX, n.x);
+            minY = std::min(minY, n.y), maxY = std::max(maxY, n.y);
             ++remaining;
             p = n.next;
         } while (p != start);
+        areaLeft_ = 0.5 * twiceArea;
+        const double span2 = (maxX - minX) * (maxX - minX) + (maxY - minY) * (maxY - minY);
+        flatArea_ = std::max(1e-6 * span2, noise_ * std::sqrt(span2));
+        touch_ = std::max(1e-6 * std::sqrt(span2), noise_);
         uint32_t cur = start, stop = start;
         while (remaining > 3) {
             const uint32_t next = s_.nodes[cur].next;
             if (IsEar(cur, remaining)) {
+                areaLeft_ -= 0.5 * Cross(s_.nodes[s_.nodes[cur].prev], s_.nodes[cur], s_.nodes[next]);
                 EmitTriangle(s_.nodes[cur].prev, cur, next, flip);
                 Unlink(cur);
                 --remaining;
@@ -670,19 +747,9 @@ private:
             }
             cur = next;
             if (cur != stop) continue;
-            // No clean ear in a whole turn (a degenerate or self-touching outline): clip the
-            // first convex corner, or any corner, so the cap still closes the piece.
-            uint32_t pick = cur;
-            uint32_t q = cur;
-            do {
-                const EarNode& n = s_.nodes[q];
-                if (Cross(s_.nodes[n.prev], n, s_.nodes[n.next]) > 0) {
-                    pick = q;
-                    break;
-                }
-                q = n.next;
-            } while (q != cur);
+            const uint32_t pick = LeastBadCorner(cur, remaining);
             const uint32_t after = s_.nodes[pick].next;
+            areaLeft_ -= 0.5 * Cross(s_.nodes[s_.nodes[pick].prev], s_.nodes[pick], s_.nodes[after]);
             EmitTriangle(s_.nodes[pick].prev, pick, after, flip);
             Unlink(pick);
             --remaining;
@@ -709,7 +776,11 @@ private:
     Scratch& s_;
     const PointWelder& welder_;
     Vector3 normal_;
-    float eps_;
+    double noise_;           // how far rounding may move a point: the weld distance
+    double areaLeft_ = 0.0;  // of the ring still to clip
+    double flatArea_ = 0.0;  // below this a remainder counts as flat
+    double touch_ = 0.0;     // distance at which a point counts as on an ear's edge
+    double bridgeTouch_ = 0.0;
 };
 
 // One cut of one mesh: classification, triangle splitting, cap, output.
@@ -723,7 +794,10 @@ public:
         if (!Classify()) return {};
         const size_t triangles = SlowTriangleGuess();
         s_.edges.Reset(triangles);
-        s_.welder.Reset(eps_, 16.0f * eps_, triangles);
+        // Welding only has to merge points that agree to within rounding (seam duplicates,
+        // split points of shared edges); a tenth of the cut tolerance keeps tiny real loops.
+        const float weldEps = 0.1f * eps_;
+        s_.welder.Reset(weldEps, 16.0f * weldEps, triangles);
         s_.splits.clear();
         s_.segments.clear();
         s_.planeEdges.clear();
@@ -733,7 +807,7 @@ public:
             for (int g = 0; g < 2; ++g) used_[side][g] = 0;
         for (const IndexRange& r : s_.ranges) CutRange(r);
         ResolvePlaneEdges();
-        CapBuilder(s_, s_.welder, n_, eps_).Build();
+        CapBuilder(s_, s_.welder, n_, weldEps).Build();
         return Output();
     }
 
@@ -810,23 +884,32 @@ private:
     uint32_t NegIndex(uint32_t v) {
         const uint32_t c = s_.code[v];
         if ((c >> kSideShift) == kNeg) return c & kIndexMask;
-        OnPlaneVertex& o = s_.onPlane[c];
-        if (o.neg == kInvalid) {
-            o.neg = strict_[0] + static_cast<uint32_t>(s_.extras[0].size());
-            s_.extras[0].push_back(verts_[v]);
+        if (s_.onPlane[c].neg == kInvalid) {
+            const uint32_t cap = CapPoint(v);
+            s_.onPlane[c].neg = strict_[0] + static_cast<uint32_t>(s_.extras[0].size());
+            s_.extras[0].push_back(OnPlaneCopy(v, cap));
         }
-        return o.neg;
+        return s_.onPlane[c].neg;
     }
 
     uint32_t PosIndex(uint32_t v) {
         const uint32_t c = s_.code[v];
         if ((c >> kSideShift) == kPos) return c & kIndexMask;
-        OnPlaneVertex& o = s_.onPlane[c];
-        if (o.pos == kInvalid) {
-            o.pos = strict_[1] + static_cast<uint32_t>(s_.extras[1].size());
-            s_.extras[1].push_back(verts_[v]);
+        if (s_.onPlane[c].pos == kInvalid) {
+            const uint32_t cap = CapPoint(v);
+            s_.onPlane[c].pos = strict_[1] + static_cast<uint32_t>(s_.extras[1].size());
+            s_.extras[1].push_back(OnPlaneCopy(v, cap));
         }
-        return o.pos;
+        return s_.onPlane[c].pos;
+    }
+
+    // A vertex on the plane goes to a piece at its welded point's exact position, the one the
+    // cap uses: skin and cap then meet bit for bit, and a later, finer cut of the piece finds
+    // no hairline gap where two nearly equal points were merged.
+    MeshVertex OnPlaneCopy(uint32_t v, uint32_t cap) const {
+        MeshVertex copy = verts_[v];
+        copy.position = s_.welder.Point(cap);
+        return copy;
     }
 
     uint32_t CapPoint(uint32_t onPlaneVertex) {
@@ -854,6 +937,7 @@ private:
         m.uv = a.uv + (b.uv - a.uv) * t;
         const SplitVertex sv{strict_[0] + static_cast<uint32_t>(s_.extras[0].size()),
                              strict_[1] + static_cast<uint32_t>(s_.extras[1].size()), s_.welder.Weld(m.position)};
+        m.position = s_.welder.Point(sv.cap);
         s_.extras[0].push_back(m);
         s_.extras[1].push_back(m);
         slot = static_cast<uint32_t>(s_.splits.size());

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/math/Mathf.h"
+#include "platform/random/Random.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/Primitives.h"
 #include "platform/slicing/MeshSlicer.h"
@@ -295,6 +296,62 @@ INSTANTIATE_TEST_SUITE_P(
         CutCase{"TunnelAcrossThroughVertices", TunnelBox, Plane({0, 0, 1}, 1.0f), 8.0},
         CutCase{"TunnelAlongSplitsInTwoStrips", TunnelBox, Plane({1, 0, 0}, 1.5f), 6.0}),
     [](const ::testing::TestParamInfo<CutCase>& info) { return info.param.name; });
+
+TEST(MeshSlicer, RandomPlanesAndPlanesThroughVerticesKeepEveryShapeWhole) {
+    // Random planes through the middle of each shape, and planes through three of its vertices
+    // (vertices exactly on the plane, on seams, poles and creases).
+    struct Shape {
+        std::string name;
+        Mesh mesh;
+        bool convex;
+    };
+    const Shape shapes[] = {
+        {"sphere", Primitives::Sphere(0.5f, 20, 10), true}, {"capsule", Primitives::Capsule(), true},
+        {"cone", Primitives::Cone(), true},                {"U", UShape(), false},
+        {"tunnel", TunnelBox(), false},                    {"torus", Tube(1.0f, 0.3f, 16, 8, 360), false},
+        {"banana", Tube(1.0f, 0.25f, 12, 8, 200), false},
+    };
+    RandomGenerator rng(7);
+    for (const Shape& shape : shapes) {
+        const Mesh& m = shape.mesh;
+        const float volume = MeshSlicer::Volume(m);
+        for (int k = 0; k < 60; ++k) {
+            SlicePlane plane;
+            if (k % 2 == 0) {
+                const Vector3 n = Vector3{rng.Range(-1.0f, 1.0f), rng.Range(-1.0f, 1.0f), rng.Range(-1.0f, 1.0f)};
+                if (n.Magnitude() < 0.1f) continue;
+                const Vector3 at = m.bounds.center + Vector3::Scale(m.bounds.extents, {rng.Range(-0.6f, 0.6f),
+                                                                                       rng.Range(-0.6f, 0.6f),
+                                                                                       rng.Range(-0.6f, 0.6f)});
+                plane = {n.Normalized(), Vector3::Dot(n.Normalized(), at)};
+            } else {
+                const auto pick = [&] {
+                    return m.vertices[static_cast<size_t>(rng.Range(0, static_cast<int32_t>(m.vertices.size())))].position;
+                };
+                const Vector3 a = pick(), b = pick(), c = pick();
+                const Vector3 n = Vector3::Cross(b - a, c - a);
+                if (n.Magnitude() < 1e-3f) continue;
+                plane = {n.Normalized(), Vector3::Dot(n.Normalized(), a)};
+            }
+            SCOPED_TRACE(shape.name + " plane " + std::to_string(k));
+            const SliceResult r = MeshSlicer::Slice(m, plane);
+            ASSERT_TRUE(r.negative || r.positive);
+            float parts = 0;
+            for (const Mesh* piece : {r.negative.get(), r.positive.get()}) {
+                if (!piece) continue;
+                EXPECT_TRUE(MeshSlicer::IsClosed(*piece, kWeld));
+                parts += MeshSlicer::Volume(*piece);
+            }
+            EXPECT_NEAR(parts, volume, 1e-4f * volume);
+            if (!r.negative || !r.positive) continue;
+            EXPECT_NEAR(MeshSlicer::CapArea(*r.negative), MeshSlicer::CapArea(*r.positive), 1e-5f);
+            if (shape.convex) {
+                const double expected = ConvexSection(m, plane);
+                EXPECT_NEAR(MeshSlicer::CapArea(*r.negative), expected, 1e-4 * expected + 1e-7);
+            }
+        }
+    }
+}
 
 TEST(MeshSlicer, TiltedConcaveSectionMatchesItsOutline) {
     // The U cut by a nearly axial plane: the section is a sheared U whose area is the U's
