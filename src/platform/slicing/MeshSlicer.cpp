@@ -55,8 +55,8 @@ public:
         const float q[3] = {Clamp(p.x * invCell_), Clamp(p.y * invCell_), Clamp(p.z * invCell_)};
         int32_t lo[3], hi[3];
         for (int a = 0; a < 3; ++a) {
-            lo[a] = static_cast<int32_t>(std::floor(q[a] - reach_));
-            hi[a] = static_cast<int32_t>(std::floor(q[a] + reach_));
+            lo[a] = Floor(q[a] - reach_);
+            hi[a] = Floor(q[a] + reach_);
         }
         for (int32_t x = lo[0]; x <= hi[0]; ++x)
             for (int32_t y = lo[1]; y <= hi[1]; ++y)
@@ -72,7 +72,7 @@ public:
         if ((cells_ + 1) * 2 > mask_ + 1)
             Rebuild((mask_ + 1) * 2);
         else
-            Link(id);
+            Link(id, Floor(q[0]), Floor(q[1]), Floor(q[2]));
         return id;
     }
 
@@ -88,6 +88,11 @@ private:
 
     // Keeps cell coordinates inside int32 (NaN lands at the low end).
     static float Clamp(float v) { return v > -1e9f ? (v < 1e9f ? v : 1e9f) : -1e9f; }
+    // floor() of a clamped value, inline (std::floor is a library call on baseline x86-64).
+    static int32_t Floor(float v) {
+        const int32_t i = static_cast<int32_t>(v);
+        return i - (v < static_cast<float>(i));
+    }
     static uint32_t Hash(int32_t x, int32_t y, int32_t z) {
         return Mix(static_cast<uint64_t>(static_cast<uint32_t>(x)) * 0x9E3779B97F4A7C15ULL ^
                    static_cast<uint64_t>(static_cast<uint32_t>(y)) * 0xC2B2AE3D27D4EB4FULL ^
@@ -104,9 +109,10 @@ private:
 
     void Link(uint32_t id) {
         const Vector3& p = points_[id];
-        const int32_t x = static_cast<int32_t>(std::floor(Clamp(p.x * invCell_)));
-        const int32_t y = static_cast<int32_t>(std::floor(Clamp(p.y * invCell_)));
-        const int32_t z = static_cast<int32_t>(std::floor(Clamp(p.z * invCell_)));
+        Link(id, Floor(Clamp(p.x * invCell_)), Floor(Clamp(p.y * invCell_)), Floor(Clamp(p.z * invCell_)));
+    }
+
+    void Link(uint32_t id, int32_t x, int32_t y, int32_t z) {
         uint32_t h = Hash(x, y, z) & mask_;
         for (; slots_[h].gen == gen_; h = (h + 1) & mask_) {
             Slot& s = slots_[h];
@@ -274,7 +280,8 @@ struct Scratch {
     std::vector<Loop> loops;
     std::vector<double> px, py;
     std::vector<EarNode> nodes;
-    std::vector<uint32_t> blockers, twins, pointCount, stamp;
+    std::vector<uint32_t> blockers, twins, pointCount, stamp, cellStart, cellFill, cellItems;
+    std::vector<uint8_t> blocking;
     std::vector<HoleRing> holes;
     std::vector<std::pair<double, uint32_t>> candidates;
     std::vector<uint32_t> capTris, capVertex, capPoints;
@@ -645,23 +652,33 @@ private:
         const EarNode& b = s_.nodes[ib];
         const EarNode& a = s_.nodes[b.prev];
         const EarNode& c = s_.nodes[b.next];
-        const double ab = touch_ * std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y));
-        const double bc = touch_ * std::sqrt((c.x - b.x) * (c.x - b.x) + (c.y - b.y) * (c.y - b.y));
-        const double ca = touch_ * std::sqrt((a.x - c.x) * (a.x - c.x) + (a.y - c.y) * (a.y - c.y));
-        std::vector<uint32_t>& blockers = s_.blockers;
-        for (size_t k = 0; k < blockers.size();) {
-            const uint32_t ip = blockers[k];
-            const EarNode& p = s_.nodes[ip];
-            if (p.removed || Convex(s_.nodes[p.prev], p, s_.nodes[p.next])) {
-                blockers[k] = blockers.back();
-                blockers.pop_back();
-                continue;
+        double ab = -1.0, bc = 0.0, ca = 0.0;  // edge tolerances, worked out on first need
+        const double x0 = std::min({a.x, b.x, c.x}) - touch_, x1 = std::max({a.x, b.x, c.x}) + touch_;
+        const double y0 = std::min({a.y, b.y, c.y}) - touch_, y1 = std::max({a.y, b.y, c.y}) + touch_;
+        const uint32_t cx0 = CellOf(x0, gridX_), cx1 = CellOf(x1, gridX_);
+        const uint32_t cy0 = CellOf(y0, gridY_), cy1 = CellOf(y1, gridY_);
+        for (uint32_t cy = cy0; cy <= cy1; ++cy)
+            for (uint32_t cx = cx0; cx <= cx1; ++cx) {
+                const uint32_t cell = cy * gridSize_ + cx;
+                for (uint32_t k = s_.cellStart[cell]; k < s_.cellStart[cell + 1]; ++k) {
+                    const uint32_t ip = s_.cellItems[k];
+                    if (!s_.blocking[ip]) continue;
+                    const EarNode& p = s_.nodes[ip];
+                    if (p.x < x0 || p.x > x1 || p.y < y0 || p.y > y1) continue;
+                    if (p.removed || Convex(s_.nodes[p.prev], p, s_.nodes[p.next])) {
+                        s_.blocking[ip] = 0;
+                        continue;
+                    }
+                    if (ip == b.prev || ip == ib || ip == b.next) continue;
+                    if (SamePlace(p, a) || SamePlace(p, b) || SamePlace(p, c)) continue;
+                    if (ab < 0.0) {
+                        ab = touch_ * std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y));
+                        bc = touch_ * std::sqrt((c.x - b.x) * (c.x - b.x) + (c.y - b.y) * (c.y - b.y));
+                        ca = touch_ * std::sqrt((a.x - c.x) * (a.x - c.x) + (a.y - c.y) * (a.y - c.y));
+                    }
+                    if (Cross(a, b, p) >= -ab && Cross(b, c, p) >= -bc && Cross(c, a, p) >= -ca) return true;
+                }
             }
-            ++k;
-            if (ip == b.prev || ip == ib || ip == b.next) continue;
-            if (SamePlace(p, a) || SamePlace(p, b) || SamePlace(p, c)) continue;
-            if (Cross(a, b, p) >= -ab && Cross(b, c, p) >= -bc && Cross(c, a, p) >= -ca) return true;
-        }
         for (const uint32_t it : s_.twins) {
             const EarNode& p = s_.nodes[it];
             if (p.removed || it == b.prev || it == ib || it == b.next) continue;
@@ -734,6 +751,7 @@ private:
         const double span2 = (maxX - minX) * (maxX - minX) + (maxY - minY) * (maxY - minY);
         flatArea_ = std::max(1e-6 * span2, noise_ * std::sqrt(span2));
         touch_ = std::max(1e-6 * std::sqrt(span2), noise_);
+        BuildBlockerGrid(minX, maxX, minY, maxY);
         uint32_t cur = start, stop = start;
         while (remaining > 3) {
             const uint32_t next = s_.nodes[cur].next;
@@ -742,7 +760,9 @@ private:
                 EmitTriangle(s_.nodes[cur].prev, cur, next, flip);
                 Unlink(cur);
                 --remaining;
-                cur = stop = next;
+                // Skipping a corner after each ear keeps the ears small and local (rather than a
+                // fan around one corner), which keeps the blocker look-ups cheap.
+                cur = stop = s_.nodes[next].next;
                 continue;
             }
             cur = next;
@@ -756,6 +776,37 @@ private:
             cur = stop = after;
         }
         if (remaining == 3) EmitTriangle(s_.nodes[cur].prev, cur, s_.nodes[cur].next, flip);
+    }
+
+    // Buckets the nodes that are not convex (the only ones that can block an ear) into a
+    // uniform grid over the ring, about two per cell.
+    void BuildBlockerGrid(double minX, double maxX, double minY, double maxY) {
+        const uint32_t count = static_cast<uint32_t>(s_.blockers.size());
+        gridSize_ = std::max<uint32_t>(1, static_cast<uint32_t>(std::sqrt(0.5 * count)));
+        gridX_ = {minX, maxX > minX ? gridSize_ / (maxX - minX) : 0.0, gridSize_};
+        gridY_ = {minY, maxY > minY ? gridSize_ / (maxY - minY) : 0.0, gridSize_};
+        s_.blocking.assign(s_.nodes.size(), 0);
+        s_.cellStart.assign(static_cast<size_t>(gridSize_) * gridSize_ + 1, 0);
+        for (uint32_t ip : s_.blockers) {
+            s_.blocking[ip] = 1;
+            ++s_.cellStart[CellOf(s_.nodes[ip].y, gridY_) * gridSize_ + CellOf(s_.nodes[ip].x, gridX_) + 1];
+        }
+        for (size_t c = 1; c < s_.cellStart.size(); ++c) s_.cellStart[c] += s_.cellStart[c - 1];
+        s_.cellFill.assign(s_.cellStart.begin(), s_.cellStart.end() - 1);
+        s_.cellItems.resize(count);
+        for (uint32_t ip : s_.blockers)
+            s_.cellItems[s_.cellFill[CellOf(s_.nodes[ip].y, gridY_) * gridSize_ + CellOf(s_.nodes[ip].x, gridX_)]++] = ip;
+    }
+
+    struct GridAxis {
+        double origin, scale;
+        uint32_t size;
+    };
+
+    static uint32_t CellOf(double v, const GridAxis& axis) {
+        const double c = (v - axis.origin) * axis.scale;
+        if (!(c > 0.0)) return 0;
+        return c >= axis.size ? axis.size - 1 : static_cast<uint32_t>(c);
     }
 
     // Gives each cap point used by a triangle its vertex number and rewrites the triangles to
@@ -780,6 +831,8 @@ private:
     double areaLeft_ = 0.0;  // of the ring still to clip
     double flatArea_ = 0.0;  // below this a remainder counts as flat
     double touch_ = 0.0;     // distance at which a point counts as on an ear's edge
+    uint32_t gridSize_ = 1;
+    GridAxis gridX_{0.0, 0.0, 1}, gridY_{0.0, 0.0, 1};
     double bridgeTouch_ = 0.0;
 };
 
@@ -858,7 +911,11 @@ private:
         uint32_t* wp = s_.tris[1][g].data() + used_[1][g];
         const uint32_t* ip = indices_ + r.start;
         const uint32_t* end = ip + r.count;
+        const size_t vertexCount = vertexCount_;
         for (; ip != end; ip += 3) {
+            // The index check rides along here rather than costing a pass of its own.
+            if ((ip[0] >= vertexCount) | (ip[1] >= vertexCount) | (ip[2] >= vertexCount)) [[unlikely]]
+                BadIndex(ip);
             const uint32_t c0 = code[ip[0]], c1 = code[ip[1]], c2 = code[ip[2]];
             const uint32_t all = (c0 & c1 & c2) >> kSideShift;
             if (all == kNeg) {
@@ -877,6 +934,12 @@ private:
         }
         used_[0][g] = static_cast<size_t>(wn - s_.tris[0][g].data());
         used_[1][g] = static_cast<size_t>(wp - s_.tris[1][g].data());
+    }
+
+    [[noreturn]] void BadIndex(const uint32_t* tri) const {
+        const uint32_t bad = std::max({tri[0], tri[1], tri[2]});
+        throw std::invalid_argument("MeshSlicer::Slice: index " + std::to_string(bad) + " is past the " +
+                                    std::to_string(vertexCount_) + " vertices of the mesh");
     }
 
     uint32_t Side(uint32_t v) const { return s_.code[v] >> kSideShift; }
@@ -1068,6 +1131,13 @@ private:
         }
     }
 
+    static void Grow(Vector3& lo, Vector3& hi, const MeshVertex* first, const MeshVertex* last) {
+        for (; first != last; ++first) {
+            lo = Vector3::Min(lo, first->position);
+            hi = Vector3::Max(hi, first->position);
+        }
+    }
+
     SliceResult Output() {
         const size_t capIndices = s_.capTris.size();
         const uint32_t capVertices = static_cast<uint32_t>(s_.capPoints.size());
@@ -1079,14 +1149,19 @@ private:
             piece[side]->indices.reserve(used_[side][0] + used_[side][1] + capIndices);
         }
         if (!piece[0] && !piece[1]) return {};
-        // The input's vertices off the plane go over in runs, in their original order.
+        // The input's vertices off the plane go over in runs, in their original order; the
+        // bounds grow on the way, while the data is at hand.
+        constexpr float kInf = std::numeric_limits<float>::infinity();
+        Vector3 lo[2] = {{kInf, kInf, kInf}, {kInf, kInf, kInf}}, hi[2] = {-lo[0], -lo[1]};
         const uint32_t* code = s_.code.data();
         for (size_t i = 0; i < vertexCount_;) {
             const uint32_t side = code[i] >> kSideShift;
             size_t j = i + 1;
             while (j < vertexCount_ && (code[j] >> kSideShift) == side) ++j;
-            if (side != kOn && piece[side - 1])
+            if (side != kOn && piece[side - 1]) {
                 piece[side - 1]->vertices.insert(piece[side - 1]->vertices.end(), verts_ + i, verts_ + j);
+                Grow(lo[side - 1], hi[side - 1], verts_ + i, verts_ + j);
+            }
             i = j;
         }
         double minU = std::numeric_limits<double>::infinity(), maxU = -minU, minV = minU, maxV = -minU;
@@ -1103,6 +1178,7 @@ private:
             if (!piece[side]) continue;
             Mesh& m = *piece[side];
             m.vertices.insert(m.vertices.end(), s_.extras[side].begin(), s_.extras[side].end());
+            Grow(lo[side], hi[side], s_.extras[side].data(), s_.extras[side].data() + s_.extras[side].size());
             const uint32_t capBase = static_cast<uint32_t>(m.vertices.size());
             const Vector3 capNormal = side == 0 ? n_ : -n_;
             for (uint32_t id : s_.capPoints) {
@@ -1111,20 +1187,26 @@ private:
                 // Seen from outside, texture u runs along plane v on the negative cap and along
                 // plane u on the positive one, so neither reads mirrored.
                 m.vertices.push_back({s_.welder.Point(id), capNormal, side == 0 ? Vector2{v, u} : Vector2{u, v}});
+                lo[side] = Vector3::Min(lo[side], s_.welder.Point(id));
+                hi[side] = Vector3::Max(hi[side], s_.welder.Point(id));
             }
             const std::vector<uint32_t>& skin = s_.tris[side][0];
             const std::vector<uint32_t>& cut = s_.tris[side][1];
             m.indices.insert(m.indices.end(), skin.begin(), skin.begin() + static_cast<std::ptrdiff_t>(used_[side][0]));
             m.indices.insert(m.indices.end(), cut.begin(), cut.begin() + static_cast<std::ptrdiff_t>(used_[side][1]));
+            const size_t capStart = m.indices.size();
+            m.indices.resize(capStart + capIndices);
             const uint32_t* ct = s_.capTris.data();
+            uint32_t* out = m.indices.data() + capStart;
+            const size_t second = side == 0 ? 1 : 2, third = side == 0 ? 2 : 1;
             for (size_t t = 0; t < capIndices; t += 3) {
-                m.indices.push_back(capBase + ct[t]);
-                m.indices.push_back(capBase + ct[t + (side == 0 ? 1 : 2)]);
-                m.indices.push_back(capBase + ct[t + (side == 0 ? 2 : 1)]);
+                out[t] = capBase + ct[t];
+                out[t + 1] = capBase + ct[t + second];
+                out[t + 2] = capBase + ct[t + third];
             }
             const uint32_t skinCount = static_cast<uint32_t>(used_[side][0]);
             m.subMeshes = {{0, skinCount}, {skinCount, static_cast<uint32_t>(m.indices.size()) - skinCount}};
-            m.RecalculateBounds();
+            m.bounds = m.vertices.empty() ? Bounds{} : Bounds::FromMinMax(lo[side], hi[side]);
             // Everything at one point: nothing to show or to cut again.
             if (m.bounds.extents == Vector3::Zero()) continue;
             (side == 0 ? result.negative : result.positive) = std::move(piece[side]);
@@ -1188,15 +1270,7 @@ SliceResult MeshSlicer::Slice(const Mesh& mesh, const SlicePlane& plane) {
                 s.ranges.push_back({static_cast<uint32_t>(start), static_cast<uint32_t>(count), k == 1 ? 1u : 0u});
         }
     }
-    uint32_t maxIndex = 0;
-    for (const IndexRange& r : s.ranges) {
-        const uint32_t* ip = mesh.indices.data() + r.start;
-        for (uint32_t i = 0; i < r.count; ++i) maxIndex = std::max(maxIndex, ip[i]);
-    }
     if (s.ranges.empty()) return {};
-    if (maxIndex >= vertexCount)
-        throw std::invalid_argument("MeshSlicer::Slice: index " + std::to_string(maxIndex) + " is past the " +
-                                    std::to_string(vertexCount) + " vertices of the mesh");
     const Vector3 normal = plane.normal / length;
     return Cutter(s, mesh, normal, plane.distance / length, Tolerance(mesh)).Run();
 }
