@@ -272,6 +272,10 @@ struct Scratch {
     std::vector<SplitVertex> splits;
     EdgeTable edges;
     PointWelder welder;
+    std::vector<Vector3> points;               // cap outline points
+    std::vector<uint32_t> pointOfWeld;         // welder id -> point
+    std::vector<uint32_t> splitOfPoint;        // point -> split vertex, or kInvalid
+    std::vector<uint32_t> degree, remap;
     std::vector<CapSegment> segments;
     std::vector<PlaneEdge> planeEdges;
     std::vector<uint32_t> outStart, outFill, outFrom, outTarget;
@@ -298,14 +302,14 @@ double Cross(const EarNode& o, const EarNode& a, const EarNode& b) {
 
 bool SamePlace(const EarNode& a, const EarNode& b) { return a.x == b.x && a.y == b.y; }
 
-
-
-// Triangulates the cross-section outline: rings of points given in the negative cap's winding
-// (outer rings counter-clockwise in the plane's (u, v) coordinates, holes clockwise).
+// Turns the outline segments (directed as the negative piece's cap walks them) into cap
+// triangles: traces the segments into loops, sorts the loops into outer rings (counter-
+// clockwise in the plane's (u, v) coordinates) and holes (clockwise), bridges every hole into
+// its ring and ear-clips the result.
 class CapBuilder {
 public:
-    CapBuilder(Scratch& s, const PointWelder& welder, const Vector3& normal, float weldEps)
-        : s_(s), welder_(welder), normal_(normal), noise_(weldEps) {}
+    CapBuilder(Scratch& s, const Vector3& normal, float weldEps)
+        : s_(s), points_(s.points), normal_(normal), noise_(weldEps) {}
 
     void Build() {
         s_.capTris.clear();
@@ -315,7 +319,7 @@ public:
         TraceLoops();
         if (s_.loops.empty()) return;
         Classify();
-        s_.pointCount.resize(welder_.Count());
+        s_.pointCount.resize(points_.size());
         for (uint32_t i = 0; i < s_.loops.size(); ++i) {
             if (s_.loops[i].flat)
                 TriangulateFlat(s_.loops[i]);
@@ -335,12 +339,12 @@ private:
         const Vector3 axis = (ax <= ay && ax <= az) ? Vector3{1, 0, 0} : (ay <= az ? Vector3{0, 1, 0} : Vector3{0, 0, 1});
         const Vector3 u = Vector3::Cross(axis, n).Normalized();
         const Vector3 v = Vector3::Cross(n, u);
-        const uint32_t count = static_cast<uint32_t>(welder_.Count());
-        const Vector3 origin = welder_.Point(0);
+        const uint32_t count = static_cast<uint32_t>(points_.size());
+        const Vector3 origin = points_[0];
         s_.px.resize(count);
         s_.py.resize(count);
         for (uint32_t id = 0; id < count; ++id) {
-            const Vector3& p = welder_.Point(id);
+            const Vector3& p = points_[id];
             const double dx = static_cast<double>(p.x) - origin.x, dy = static_cast<double>(p.y) - origin.y,
                          dz = static_cast<double>(p.z) - origin.z;
             s_.px[id] = dx * u.x + dy * u.y + dz * u.z;
@@ -355,7 +359,7 @@ private:
     // at a point get a walk each. A walk that runs out of segments is an open chain (an open
     // mesh) and gets no cap.
     void TraceLoops() {
-        const uint32_t count = static_cast<uint32_t>(welder_.Count());
+        const uint32_t count = static_cast<uint32_t>(points_.size());
         const uint32_t segments = static_cast<uint32_t>(s_.segments.size());
         s_.outStart.assign(count + 1, 0);
         for (const CapSegment& sg : s_.segments) ++s_.outStart[sg.a + 1];
@@ -449,7 +453,7 @@ private:
             loop.outer = loop.area > 0.0;
         }
         const uint32_t count = static_cast<uint32_t>(s_.loops.size());
-        s_.stamp.assign(welder_.Count(), 0);
+        s_.stamp.assign(points_.size(), 0);
         uint32_t stamp = 0;
         for (uint32_t h = 0; h < count; ++h) {
             Loop& hole = s_.loops[h];
@@ -554,6 +558,15 @@ private:
         return cross * cross > 1e-10 * ab * bc && cross * cross > 8.0 * noise_ * noise_ * (ab + bc);
     }
 
+    // A corner that turns right by more than rounding noise (the mirror of Convex).
+    bool Reflex(const EarNode& a, const EarNode& b, const EarNode& c) const {
+        const double cross = Cross(a, b, c);
+        if (cross >= 0) return false;
+        const double ab = (b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y);
+        const double bc = (c.x - b.x) * (c.x - b.x) + (c.y - b.y) * (c.y - b.y);
+        return cross * cross > 1e-10 * ab * bc && cross * cross > 8.0 * noise_ * noise_ * (ab + bc);
+    }
+
     // Whether the diagonal from node a towards point b starts inside the polygon at a.
     bool LocallyInside(uint32_t ia, const EarNode& b) const {
         const EarNode& a = s_.nodes[ia];
@@ -623,10 +636,12 @@ private:
         s_.nodes[bp].next = b2;
     }
 
-    // Ear test against the nodes that were not convex when clipping began: only such a node
-    // can lie inside an ear, and clipping only ever narrows a corner, so a node never turns
-    // back once convex and the list shrinks as clipping goes on (a convex section clips in
-    // linear time).
+    // An ear: a convex corner whose triangle leaves area behind and holds no reflex corner.
+    // Only a reflex corner can lie inside an ear (a straight run of flat points crossing it
+    // would have to end inside too), and clipping only ever narrows a corner, so a corner that
+    // stops being reflex never becomes reflex again: the candidates only shrink, and a convex
+    // section clips in linear time. Points of a straight run that a diagonal would merely
+    // graze are kept off by the flat-remainder rule.
     bool IsEar(uint32_t ib, uint32_t remaining) {
         const EarNode& b = s_.nodes[ib];
         const EarNode& a = s_.nodes[b.prev];
@@ -646,8 +661,9 @@ private:
         return remaining <= 3 || areaLeft_ - 0.5 * Cross(a, b, c) > flatArea_;
     }
 
-    // Whether an outline point lies inside, on, or within rounding noise of the ear at ib: a
-    // diagonal that grazes an outline point would leave a zero-width spike behind.
+    // Whether a reflex corner lies inside, on, or within rounding noise of the ear at ib (a
+    // diagonal grazing it would leave a zero-width spike), or a node sharing a corner's point
+    // reaches into the ear.
     bool Blocked(uint32_t ib) {
         const EarNode& b = s_.nodes[ib];
         const EarNode& a = s_.nodes[b.prev];
@@ -665,7 +681,7 @@ private:
                     if (!s_.blocking[ip]) continue;
                     const EarNode& p = s_.nodes[ip];
                     if (p.x < x0 || p.x > x1 || p.y < y0 || p.y > y1) continue;
-                    if (p.removed || Convex(s_.nodes[p.prev], p, s_.nodes[p.next])) {
+                    if (p.removed || !Reflex(s_.nodes[p.prev], p, s_.nodes[p.next])) {
                         s_.blocking[ip] = 0;
                         continue;
                     }
@@ -740,7 +756,7 @@ private:
         do {
             const EarNode& n = s_.nodes[p];
             const EarNode& next = s_.nodes[n.next];
-            if (!Convex(s_.nodes[n.prev], n, next)) s_.blockers.push_back(p);
+            if (Reflex(s_.nodes[n.prev], n, next)) s_.blockers.push_back(p);
             twiceArea += n.x * next.y - next.x * n.y;
             minX = std::min(minX, n.x), maxX = std::max(maxX, n.x);
             minY = std::min(minY, n.y), maxY = std::max(maxY, n.y);
@@ -778,8 +794,8 @@ private:
         if (remaining == 3) EmitTriangle(s_.nodes[cur].prev, cur, s_.nodes[cur].next, flip);
     }
 
-    // Buckets the nodes that are not convex (the only ones that can block an ear) into a
-    // uniform grid over the ring, about two per cell.
+    // Buckets the reflex corners (the only ones that can block an ear) into a uniform grid
+    // over the ring, about two per cell.
     void BuildBlockerGrid(double minX, double maxX, double minY, double maxY) {
         const uint32_t count = static_cast<uint32_t>(s_.blockers.size());
         gridSize_ = std::max<uint32_t>(1, static_cast<uint32_t>(std::sqrt(0.5 * count)));
@@ -813,7 +829,7 @@ private:
     // those numbers.
     void NumberCapVertices() {
         if (s_.capTris.empty()) return;
-        s_.capVertex.assign(welder_.Count(), kInvalid);
+        s_.capVertex.assign(points_.size(), kInvalid);
         for (uint32_t& id : s_.capTris) {
             uint32_t& v = s_.capVertex[id];
             if (v == kInvalid) {
@@ -825,7 +841,7 @@ private:
     }
 
     Scratch& s_;
-    const PointWelder& welder_;
+    const std::vector<Vector3>& points_;
     Vector3 normal_;
     double noise_;           // how far rounding may move a point: the weld distance
     double areaLeft_ = 0.0;  // of the ring still to clip
@@ -850,7 +866,10 @@ public:
         // Welding only has to merge points that agree to within rounding (seam duplicates,
         // split points of shared edges); a tenth of the cut tolerance keeps tiny real loops.
         const float weldEps = 0.1f * eps_;
-        s_.welder.Reset(weldEps, 16.0f * weldEps, triangles);
+        s_.welder.Reset(weldEps, 16.0f * weldEps, 64);
+        s_.points.clear();
+        s_.pointOfWeld.clear();
+        s_.splitOfPoint.clear();
         s_.splits.clear();
         s_.segments.clear();
         s_.planeEdges.clear();
@@ -860,7 +879,8 @@ public:
             for (int g = 0; g < 2; ++g) used_[side][g] = 0;
         for (const IndexRange& r : s_.ranges) CutRange(r);
         ResolvePlaneEdges();
-        CapBuilder(s_, s_.welder, n_, weldEps).Build();
+        WeldLooseEnds();
+        CapBuilder(s_, n_, weldEps).Build();
         return Output();
     }
 
@@ -971,14 +991,63 @@ private:
     // no hairline gap where two nearly equal points were merged.
     MeshVertex OnPlaneCopy(uint32_t v, uint32_t cap) const {
         MeshVertex copy = verts_[v];
-        copy.position = s_.welder.Point(cap);
+        copy.position = s_.points[cap];
         return copy;
     }
 
+    uint32_t NewPoint(const Vector3& p, uint32_t split) {
+        s_.points.push_back(p);
+        s_.splitOfPoint.push_back(split);
+        return static_cast<uint32_t>(s_.points.size() - 1);
+    }
+
+    // Vertices on the plane are welded as they come: the edges between them pair up by point,
+    // and a seam along such an edge must not keep the pair apart.
     uint32_t CapPoint(uint32_t onPlaneVertex) {
         OnPlaneVertex& o = s_.onPlane[s_.code[onPlaneVertex]];
-        if (o.cap == kInvalid) o.cap = s_.welder.Weld(verts_[onPlaneVertex].position);
+        if (o.cap == kInvalid) {
+            const uint32_t w = s_.welder.Weld(verts_[onPlaneVertex].position);
+            if (w == s_.pointOfWeld.size()) s_.pointOfWeld.push_back(NewPoint(s_.welder.Point(w), kInvalid));
+            o.cap = s_.pointOfWeld[w];
+        }
         return o.cap;
+    }
+
+    // Split points start out one per cut edge. Where a UV seam or pole duplicates an edge, its
+    // two split points each lack the segment the other one has: only such loose ends go through
+    // the welder, and their skin vertices move to the merged point so skin and cap still meet
+    // bit for bit.
+    void WeldLooseEnds() {
+        const uint32_t count = static_cast<uint32_t>(s_.points.size());
+        if (count == 0) return;
+        s_.degree.assign(count, 0);
+        for (const CapSegment& sg : s_.segments) {
+            ++s_.degree[sg.a];
+            --s_.degree[sg.b];
+        }
+        bool moved = false;
+        s_.remap.resize(count);
+        for (uint32_t p = 0; p < count; ++p) {
+            s_.remap[p] = p;
+            const uint32_t split = s_.splitOfPoint[p];
+            if (s_.degree[p] == 0 || split == kInvalid) continue;
+            const uint32_t w = s_.welder.Weld(s_.points[p]);
+            if (w == s_.pointOfWeld.size()) s_.pointOfWeld.push_back(p);
+            const uint32_t to = s_.pointOfWeld[w];
+            if (to == p) continue;
+            s_.remap[p] = to;
+            moved = true;
+            const SplitVertex& sv = s_.splits[split];
+            s_.extras[0][sv.neg - strict_[0]].position = s_.points[to];
+            s_.extras[1][sv.pos - strict_[1]].position = s_.points[to];
+        }
+        if (!moved) return;
+        size_t kept = 0;
+        for (const CapSegment& sg : s_.segments) {
+            const CapSegment m{s_.remap[sg.a], s_.remap[sg.b]};
+            if (m.a != m.b) s_.segments[kept++] = m;
+        }
+        s_.segments.resize(kept);
     }
 
     // The vertex where the edge between a negative and a positive vertex meets the plane. It is
@@ -999,8 +1068,8 @@ private:
         m.normal = Vector3::Normalize(a.normal + (b.normal - a.normal) * t);
         m.uv = a.uv + (b.uv - a.uv) * t;
         const SplitVertex sv{strict_[0] + static_cast<uint32_t>(s_.extras[0].size()),
-                             strict_[1] + static_cast<uint32_t>(s_.extras[1].size()), s_.welder.Weld(m.position)};
-        m.position = s_.welder.Point(sv.cap);
+                             strict_[1] + static_cast<uint32_t>(s_.extras[1].size()),
+                             NewPoint(m.position, static_cast<uint32_t>(s_.splits.size()))};
         s_.extras[0].push_back(m);
         s_.extras[1].push_back(m);
         slot = static_cast<uint32_t>(s_.splits.size());
@@ -1132,10 +1201,15 @@ private:
     }
 
     static void Grow(Vector3& lo, Vector3& hi, const MeshVertex* first, const MeshVertex* last) {
+        // Locals, so the running bounds stay in registers rather than being stored back on
+        // every vertex (they could alias the vertex floats as far as the compiler knows).
+        Vector3 l = lo, h = hi;
         for (; first != last; ++first) {
-            lo = Vector3::Min(lo, first->position);
-            hi = Vector3::Max(hi, first->position);
+            l = Vector3::Min(l, first->position);
+            h = Vector3::Max(h, first->position);
         }
+        lo = l;
+        hi = h;
     }
 
     SliceResult Output() {
@@ -1186,9 +1260,10 @@ private:
                 const float v = static_cast<float>((s_.py[id] - minV) * spanV);
                 // Seen from outside, texture u runs along plane v on the negative cap and along
                 // plane u on the positive one, so neither reads mirrored.
-                m.vertices.push_back({s_.welder.Point(id), capNormal, side == 0 ? Vector2{v, u} : Vector2{u, v}});
-                lo[side] = Vector3::Min(lo[side], s_.welder.Point(id));
-                hi[side] = Vector3::Max(hi[side], s_.welder.Point(id));
+                const Vector3& p = s_.points[id];
+                m.vertices.push_back({p, capNormal, side == 0 ? Vector2{v, u} : Vector2{u, v}});
+                lo[side] = Vector3::Min(lo[side], p);
+                hi[side] = Vector3::Max(hi[side], p);
             }
             const std::vector<uint32_t>& skin = s_.tris[side][0];
             const std::vector<uint32_t>& cut = s_.tris[side][1];
