@@ -665,6 +665,7 @@ private:
     // diagonal grazing it would leave a zero-width spike), or a node sharing a corner's point
     // reaches into the ear.
     bool Blocked(uint32_t ib) {
+        if (activeBlockers_ == 0 && s_.twins.empty()) return false;
         const EarNode& b = s_.nodes[ib];
         const EarNode& a = s_.nodes[b.prev];
         const EarNode& c = s_.nodes[b.next];
@@ -683,6 +684,7 @@ private:
                     if (p.x < x0 || p.x > x1 || p.y < y0 || p.y > y1) continue;
                     if (p.removed || !Reflex(s_.nodes[p.prev], p, s_.nodes[p.next])) {
                         s_.blocking[ip] = 0;
+                        --activeBlockers_;
                         continue;
                     }
                     if (ip == b.prev || ip == ib || ip == b.next) continue;
@@ -798,6 +800,7 @@ private:
     // over the ring, about two per cell.
     void BuildBlockerGrid(double minX, double maxX, double minY, double maxY) {
         const uint32_t count = static_cast<uint32_t>(s_.blockers.size());
+        activeBlockers_ = count;
         gridSize_ = std::max<uint32_t>(1, static_cast<uint32_t>(std::sqrt(0.5 * count)));
         gridX_ = {minX, maxX > minX ? gridSize_ / (maxX - minX) : 0.0, gridSize_};
         gridY_ = {minY, maxY > minY ? gridSize_ / (maxY - minY) : 0.0, gridSize_};
@@ -848,6 +851,7 @@ private:
     double flatArea_ = 0.0;  // below this a remainder counts as flat
     double touch_ = 0.0;     // distance at which a point counts as on an ear's edge
     uint32_t gridSize_ = 1;
+    uint32_t activeBlockers_ = 0;  // reflex corners not yet found to have straightened
     GridAxis gridX_{0.0, 0.0, 1}, gridY_{0.0, 0.0, 1};
     double bridgeTouch_ = 0.0;
 };
