@@ -902,22 +902,22 @@ private:
         if (s_.code.size() < vertexCount_) s_.code.resize(vertexCount_);
         s_.onPlane.clear();
         uint32_t* code = s_.code.data();
-        uint32_t negCount = 0, posCount = 0;
+        uint32_t negCount = 0, posCount = 0, onCount = 0;
         bool finite = true;
         const float eps = eps_;
+        const MeshVertex* verts = verts_;
+        // Branch-free: vertices on the plane take the next on-plane slot, the others the next
+        // index of their piece.
         for (size_t i = 0; i < vertexCount_; ++i) {
-            const float d = SignedDistance(verts_[i].position);
+            const float d = SignedDistance(verts[i].position);
             finite &= std::fabs(d) <= FLT_MAX;
-            const uint32_t neg = d < -eps, pos = d > eps;
-            if (neg | pos) {
-                code[i] = ((neg | (pos << 1)) << kSideShift) | (neg ? negCount : posCount);
-                negCount += neg;
-                posCount += pos;
-            } else {
-                code[i] = static_cast<uint32_t>(s_.onPlane.size());
-                s_.onPlane.push_back({kInvalid, kInvalid, kInvalid});
-            }
+            const uint32_t neg = d < -eps, pos = d > eps, on = 1u - (neg | pos);
+            code[i] = ((neg | (pos << 1)) << kSideShift) | (neg ? negCount : (pos ? posCount : onCount));
+            negCount += neg;
+            posCount += pos;
+            onCount += on;
         }
+        s_.onPlane.assign(onCount, {kInvalid, kInvalid, kInvalid});
         strict_[0] = negCount;
         strict_[1] = posCount;
         return finite;
@@ -1207,13 +1207,20 @@ private:
     static void Grow(Vector3& lo, Vector3& hi, const MeshVertex* first, const MeshVertex* last) {
         // Locals, so the running bounds stay in registers rather than being stored back on
         // every vertex (they could alias the vertex floats as far as the compiler knows).
-        Vector3 l = lo, h = hi;
-        for (; first != last; ++first) {
-            l = Vector3::Min(l, first->position);
-            h = Vector3::Max(h, first->position);
+        // Two interleaved accumulators halve the min/max dependency chains.
+        Vector3 l0 = lo, h0 = hi, l1 = lo, h1 = hi;
+        for (; last - first >= 2; first += 2) {
+            l0 = Vector3::Min(l0, first[0].position);
+            h0 = Vector3::Max(h0, first[0].position);
+            l1 = Vector3::Min(l1, first[1].position);
+            h1 = Vector3::Max(h1, first[1].position);
         }
-        lo = l;
-        hi = h;
+        if (first != last) {
+            l0 = Vector3::Min(l0, first->position);
+            h0 = Vector3::Max(h0, first->position);
+        }
+        lo = Vector3::Min(l0, l1);
+        hi = Vector3::Max(h0, h1);
     }
 
     SliceResult Output() {
