@@ -558,6 +558,15 @@ private:
         return cross * cross > 1e-10 * ab * bc && cross * cross > 8.0 * noise_ * noise_ * (ab + bc);
     }
 
+    // A corner where the outline turns back on itself without enclosing anything.
+    bool IsSpike(uint32_t ib) const {
+        const EarNode& b = s_.nodes[ib];
+        const EarNode& a = s_.nodes[b.prev];
+        const EarNode& c = s_.nodes[b.next];
+        if ((b.x - a.x) * (c.x - b.x) + (b.y - a.y) * (c.y - b.y) >= 0) return false;
+        return !Convex(a, b, c) && !Reflex(a, b, c);
+    }
+
     // A corner that turns right by more than rounding noise (the mirror of Convex).
     bool Reflex(const EarNode& a, const EarNode& b, const EarNode& c) const {
         const double cross = Cross(a, b, c);
@@ -773,6 +782,17 @@ private:
         uint32_t cur = start, stop = start;
         while (remaining > 3) {
             const uint32_t next = s_.nodes[cur].next;
+            if (IsSpike(cur)) {
+                // The outline runs out and straight back here (a wedge thinner than rounding,
+                // cut lengthwise): close the spike with a triangle of no area and look again
+                // at the corner before it, which may be a spike now too.
+                const uint32_t prev = s_.nodes[cur].prev;
+                EmitTriangle(prev, cur, next, flip);
+                Unlink(cur);
+                --remaining;
+                cur = stop = prev;
+                continue;
+            }
             if (IsEar(cur, remaining)) {
                 areaLeft_ -= 0.5 * Cross(s_.nodes[s_.nodes[cur].prev], s_.nodes[cur], s_.nodes[next]);
                 EmitTriangle(s_.nodes[cur].prev, cur, next, flip);
