@@ -55,8 +55,8 @@ public:
         const float q[3] = {Clamp(p.x * invCell_), Clamp(p.y * invCell_), Clamp(p.z * invCell_)};
         int32_t lo[3], hi[3];
         for (int a = 0; a < 3; ++a) {
-            lo[a] = static_cast<int32_t>(std::floor(q[a] - reach_));
-            hi[a] = static_cast<int32_t>(std::floor(q[a] + reach_));
+            lo[a] = Floor(q[a] - reach_);
+            hi[a] = Floor(q[a] + reach_);
         }
         for (int32_t x = lo[0]; x <= hi[0]; ++x)
             for (int32_t y = lo[1]; y <= hi[1]; ++y)
@@ -72,7 +72,7 @@ public:
         if ((cells_ + 1) * 2 > mask_ + 1)
             Rebuild((mask_ + 1) * 2);
         else
-            Link(id);
+            Link(id, Floor(q[0]), Floor(q[1]), Floor(q[2]));
         return id;
     }
 
@@ -88,6 +88,11 @@ private:
 
     // Keeps cell coordinates inside int32 (NaN lands at the low end).
     static float Clamp(float v) { return v > -1e9f ? (v < 1e9f ? v : 1e9f) : -1e9f; }
+    // floor() of a clamped value, inline (std::floor is a library call on baseline x86-64).
+    static int32_t Floor(float v) {
+        const int32_t i = static_cast<int32_t>(v);
+        return i - (v < static_cast<float>(i));
+    }
     static uint32_t Hash(int32_t x, int32_t y, int32_t z) {
         return Mix(static_cast<uint64_t>(static_cast<uint32_t>(x)) * 0x9E3779B97F4A7C15ULL ^
                    static_cast<uint64_t>(static_cast<uint32_t>(y)) * 0xC2B2AE3D27D4EB4FULL ^
@@ -104,9 +109,10 @@ private:
 
     void Link(uint32_t id) {
         const Vector3& p = points_[id];
-        const int32_t x = static_cast<int32_t>(std::floor(Clamp(p.x * invCell_)));
-        const int32_t y = static_cast<int32_t>(std::floor(Clamp(p.y * invCell_)));
-        const int32_t z = static_cast<int32_t>(std::floor(Clamp(p.z * invCell_)));
+        Link(id, Floor(Clamp(p.x * invCell_)), Floor(Clamp(p.y * invCell_)), Floor(Clamp(p.z * invCell_)));
+    }
+
+    void Link(uint32_t id, int32_t x, int32_t y, int32_t z) {
         uint32_t h = Hash(x, y, z) & mask_;
         for (; slots_[h].gen == gen_; h = (h + 1) & mask_) {
             Slot& s = slots_[h];
@@ -241,7 +247,12 @@ struct Loop {
     int32_t parent;  // outer ring a hole belongs to, -1 for none
     bool reversed;   // triangulated in reverse order (and its triangles flipped back)
     bool outer;
-    bool skip;
+    bool flat;       // encloses no area beyond rounding noise
+};
+
+struct HoleRing {
+    double maxX;
+    uint32_t rightmost;
 };
 
 struct EarNode {
@@ -261,16 +272,22 @@ struct Scratch {
     std::vector<SplitVertex> splits;
     EdgeTable edges;
     PointWelder welder;
+    std::vector<Vector3> points;               // cap outline points
+    std::vector<uint32_t> pointOfWeld;         // welder id -> point
+    std::vector<uint32_t> splitOfPoint;        // point -> split vertex, or kInvalid
+    std::vector<uint32_t> degree, remap;
     std::vector<CapSegment> segments;
     std::vector<PlaneEdge> planeEdges;
-    std::vector<uint32_t> outStart, outCursor, outTarget;
-    std::vector<int32_t> onPath;
+    std::vector<uint32_t> outStart, outFill, outFrom, outTarget;
+    std::vector<uint8_t> used;
     std::vector<uint32_t> path, loopPoints;
     std::vector<Loop> loops;
     std::vector<double> px, py;
     std::vector<EarNode> nodes;
-    std::vector<uint32_t> blockers;
-    std::vector<std::pair<double, uint32_t>> holes;
+    std::vector<uint32_t> blockers, twins, pointCount, stamp, cellStart, cellFill, cellItems;
+    std::vector<uint8_t> blocking;
+    std::vector<HoleRing> holes;
+    std::vector<std::pair<double, uint32_t>> candidates;
     std::vector<uint32_t> capTris, capVertex, capPoints;
 };
 
@@ -285,132 +302,127 @@ double Cross(const EarNode& o, const EarNode& a, const EarNode& b) {
 
 bool SamePlace(const EarNode& a, const EarNode& b) { return a.x == b.x && a.y == b.y; }
 
-// A corner that turns left by more than rounding noise. Outlines are full of points that lie
-// on one straight line in exact arithmetic (a cut crossing a quad's diagonal); treating those
-// as flat keeps them from becoming the tips of zero-area ears.
-bool Convex(const EarNode& a, const EarNode& b, const EarNode& c) {
-    const double cross = Cross(a, b, c);
-    if (cross <= 0) return false;
-    const double ab = (b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y);
-    const double bc = (c.x - b.x) * (c.x - b.x) + (c.y - b.y) * (c.y - b.y);
-    return cross * cross > 1e-10 * ab * bc;
-}
-
-// p inside or on the counter-clockwise triangle (a, b, c).
-bool InTriangle(const EarNode& a, const EarNode& b, const EarNode& c, const EarNode& p) {
-    return Cross(a, b, p) >= 0 && Cross(b, c, p) >= 0 && Cross(c, a, p) >= 0;
-}
-
-// p inside or on the triangle (a, b, c) of either winding.
-bool InTriangleAnyWinding(const EarNode& a, const EarNode& b, const EarNode& c, const EarNode& p) {
-    const double d1 = Cross(a, b, p), d2 = Cross(b, c, p), d3 = Cross(c, a, p);
-    const bool hasNeg = d1 < 0 || d2 < 0 || d3 < 0, hasPos = d1 > 0 || d2 > 0 || d3 > 0;
-    return !(hasNeg && hasPos);
-}
-
-// Triangulates the cross-section outline: rings of points given in the negative cap's winding
-// (outer rings counter-clockwise in the plane's (u, v) coordinates, holes clockwise).
+// Turns the outline segments (directed as the negative piece's cap walks them) into cap
+// triangles: traces the segments into loops, sorts the loops into outer rings (counter-
+// clockwise in the plane's (u, v) coordinates) and holes (clockwise), bridges every hole into
+// its ring and ear-clips the result.
 class CapBuilder {
 public:
-    CapBuilder(Scratch& s, const PointWelder& welder, const Vector3& normal, float eps)
-        : s_(s), welder_(welder), normal_(normal), eps_(eps) {}
+    CapBuilder(Scratch& s, const Vector3& normal, float weldEps)
+        : s_(s), points_(s.points), normal_(normal), noise_(weldEps) {}
 
     void Build() {
         s_.capTris.clear();
         s_.capPoints.clear();
         if (s_.segments.empty()) return;
-        ChainLoops();
-        if (s_.loops.empty()) return;
         Project();
+        TraceLoops();
+        if (s_.loops.empty()) return;
         Classify();
-        for (uint32_t i = 0; i < s_.loops.size(); ++i)
-            if (s_.loops[i].outer && !s_.loops[i].skip) Triangulate(i);
+        s_.pointCount.resize(points_.size());
+        for (uint32_t i = 0; i < s_.loops.size(); ++i) {
+            if (s_.loops[i].flat)
+                TriangulateFlat(s_.loops[i]);
+            else if (s_.loops[i].outer)
+                Triangulate(i);
+        }
         NumberCapVertices();
     }
 
 private:
-    void ChainLoops() {
-        const uint32_t count = static_cast<uint32_t>(welder_.Count());
-        s_.outStart.assign(count + 1, 0);
-        for (const CapSegment& sg : s_.segments) ++s_.outStart[sg.a + 1];
-        for (uint32_t p = 0; p < count; ++p) s_.outStart[p + 1] += s_.outStart[p];
-        s_.outCursor.assign(s_.outStart.begin(), s_.outStart.end() - 1);
-        s_.outTarget.resize(s_.segments.size());
-        for (const CapSegment& sg : s_.segments) s_.outTarget[s_.outCursor[sg.a]++] = sg.b;
-        std::copy(s_.outStart.begin(), s_.outStart.end() - 1, s_.outCursor.begin());
-        s_.onPath.assign(count, -1);
-        s_.loops.clear();
-        s_.loopPoints.clear();
-        for (uint32_t p = 0; p < count; ++p)
-            while (s_.outCursor[p] < s_.outStart[p + 1]) Walk(p);
-    }
-
-    // Follows unused segments from `start`. Coming back to a point already on the path closes
-    // a loop (so outlines touching at a point give separate simple loops); running out of
-    // segments means an open chain, which gets no cap.
-    void Walk(uint32_t start) {
-        std::vector<uint32_t>& path = s_.path;
-        path.clear();
-        path.push_back(start);
-        s_.onPath[start] = 0;
-        uint32_t cur = start;
-        for (;;) {
-            if (s_.outCursor[cur] == s_.outStart[cur + 1]) {
-                for (uint32_t q : path) s_.onPath[q] = -1;
-                path.clear();
-                return;
-            }
-            const uint32_t next = s_.outTarget[s_.outCursor[cur]++];
-            const int32_t k = s_.onPath[next];
-            if (k < 0) {
-                s_.onPath[next] = static_cast<int32_t>(path.size());
-                path.push_back(next);
-                cur = next;
-                continue;
-            }
-            const size_t first = static_cast<size_t>(k);
-            if (path.size() - first >= 3) {
-                s_.loops.push_back({static_cast<uint32_t>(s_.loopPoints.size()),
-                                    static_cast<uint32_t>(path.size() - first), 0.0, -1, false, false, false});
-                s_.loopPoints.insert(s_.loopPoints.end(), path.begin() + static_cast<std::ptrdiff_t>(first),
-                                     path.end());
-            }
-            for (size_t j = first + 1; j < path.size(); ++j) s_.onPath[path[j]] = -1;
-            path.resize(first + 1);
-            cur = next;
-            if (first == 0 && s_.outCursor[cur] == s_.outStart[cur + 1]) {
-                s_.onPath[cur] = -1;
-                path.clear();
-                return;
-            }
-        }
-    }
-
-    // Plane coordinates (u, v) with Cross(u, v) = normal, so the negative cap's outer rings run
-    // counter-clockwise; doubles keep the triangulation's predicates steady.
+    // Plane coordinates (u, v) of every cap point, with Cross(u, v) = normal so the negative
+    // cap's outer rings run counter-clockwise; doubles keep the triangulation's predicates
+    // steady.
     void Project() {
         const Vector3 n = normal_;
         const float ax = std::fabs(n.x), ay = std::fabs(n.y), az = std::fabs(n.z);
         const Vector3 axis = (ax <= ay && ax <= az) ? Vector3{1, 0, 0} : (ay <= az ? Vector3{0, 1, 0} : Vector3{0, 0, 1});
         const Vector3 u = Vector3::Cross(axis, n).Normalized();
         const Vector3 v = Vector3::Cross(n, u);
-        const Vector3 origin = welder_.Point(s_.loopPoints[0]);
-        s_.px.resize(welder_.Count());
-        s_.py.resize(welder_.Count());
-        for (uint32_t id : s_.loopPoints) {
-            const Vector3& p = welder_.Point(id);
+        const uint32_t count = static_cast<uint32_t>(points_.size());
+        const Vector3 origin = points_[0];
+        s_.px.resize(count);
+        s_.py.resize(count);
+        for (uint32_t id = 0; id < count; ++id) {
+            const Vector3& p = points_[id];
             const double dx = static_cast<double>(p.x) - origin.x, dy = static_cast<double>(p.y) - origin.y,
                          dz = static_cast<double>(p.z) - origin.z;
             s_.px[id] = dx * u.x + dy * u.y + dz * u.z;
             s_.py[id] = dx * v.x + dy * v.y + dz * v.z;
         }
-        for (Loop& loop : s_.loops) {
-            double a = 0.0;
-            const uint32_t* pts = &s_.loopPoints[loop.start];
-            for (uint32_t i = 0, j = loop.count - 1; i < loop.count; j = i++)
-                a += s_.px[pts[j]] * s_.py[pts[i]] - s_.px[pts[i]] * s_.py[pts[j]];
-            loop.area = 0.5 * a;
+    }
+
+    // Chains the outline segments into closed walks, one per boundary of each region of the
+    // section. Where several segments leave a point (regions or holes touching there), the
+    // walk takes the one turning furthest left, which keeps it on the boundary of the region
+    // it is tracing: a hole that touches its ring joins the ring's walk, two regions touching
+    // at a point get a walk each. A walk that runs out of segments is an open chain (an open
+    // mesh) and gets no cap.
+    void TraceLoops() {
+        const uint32_t count = static_cast<uint32_t>(points_.size());
+        const uint32_t segments = static_cast<uint32_t>(s_.segments.size());
+        s_.outStart.assign(count + 1, 0);
+        for (const CapSegment& sg : s_.segments) ++s_.outStart[sg.a + 1];
+        for (uint32_t p = 0; p < count; ++p) s_.outStart[p + 1] += s_.outStart[p];
+        s_.outFill.assign(s_.outStart.begin(), s_.outStart.end() - 1);
+        s_.outFrom.resize(segments);
+        s_.outTarget.resize(segments);
+        for (const CapSegment& sg : s_.segments) {
+            const uint32_t k = s_.outFill[sg.a]++;
+            s_.outFrom[k] = sg.a;
+            s_.outTarget[k] = sg.b;
         }
+        s_.used.assign(segments, 0);
+        s_.loops.clear();
+        s_.loopPoints.clear();
+        for (uint32_t first = 0; first < segments; ++first)
+            if (!s_.used[first]) Trace(first);
+    }
+
+    void Trace(uint32_t first) {
+        std::vector<uint32_t>& path = s_.path;
+        path.clear();
+        s_.used[first] = 1;
+        path.push_back(s_.outFrom[first]);
+        uint32_t e = first;
+        for (;;) {
+            const uint32_t at = s_.outTarget[e];
+            const uint32_t begin = s_.outStart[at], end = s_.outStart[at + 1];
+            uint32_t next = kInvalid;
+            if (end - begin == 1) {
+                if (!s_.used[begin] || begin == first) next = begin;
+            } else {
+                const double dx = s_.px[at] - s_.px[s_.outFrom[e]], dy = s_.py[at] - s_.py[s_.outFrom[e]];
+                double bestTurn = -std::numeric_limits<double>::infinity();
+                for (uint32_t k = begin; k < end; ++k) {
+                    if (s_.used[k] && k != first) continue;
+                    const double ox = s_.px[s_.outTarget[k]] - s_.px[at], oy = s_.py[s_.outTarget[k]] - s_.py[at];
+                    const double turn = std::atan2(dx * oy - dy * ox, dx * ox + dy * oy);
+                    if (turn > bestTurn) {
+                        bestTurn = turn;
+                        next = k;
+                    }
+                }
+            }
+            if (next == kInvalid) return;
+            if (next == first) break;
+            s_.used[next] = 1;
+            path.push_back(at);
+            e = next;
+        }
+        if (path.size() < 3) return;
+        s_.loops.push_back({static_cast<uint32_t>(s_.loopPoints.size()), static_cast<uint32_t>(path.size()), 0.0,
+                            -1, false, false, false});
+        s_.loopPoints.insert(s_.loopPoints.end(), path.begin(), path.end());
+        Loop& loop = s_.loops.back();
+        double a = 0.0, perimeter = 0.0;
+        for (size_t i = 0, j = path.size() - 1; i < path.size(); j = i++) {
+            const double xi = s_.px[path[i]], yi = s_.py[path[i]], xj = s_.px[path[j]], yj = s_.py[path[j]];
+            a += xj * yi - xi * yj;
+            perimeter += std::sqrt((xi - xj) * (xi - xj) + (yi - yj) * (yi - yj));
+        }
+        loop.area = 0.5 * a;
+        loop.flat = std::fabs(loop.area) <= noise_ * perimeter;
     }
 
     bool Contains(const Loop& loop, double x, double y) const {
@@ -426,15 +438,14 @@ private:
     // Outer rings wind counter-clockwise, holes clockwise; each hole belongs to the smallest
     // outer ring around it. A section whose total area is negative comes from a mesh turned
     // inside out: everything is read reversed. A hole inside no ring is capped on its own.
+    // Flat loops (a wall of no thickness, a sliver below rounding) take no part.
     void Classify() {
-        const double minArea = static_cast<double>(eps_) * eps_;
         double total = 0.0;
-        for (Loop& loop : s_.loops) {
-            loop.skip = std::fabs(loop.area) <= minArea;
-            if (!loop.skip) total += loop.area;
-        }
+        for (const Loop& loop : s_.loops)
+            if (!loop.flat) total += loop.area;
         const bool flip = total < 0.0;
         for (Loop& loop : s_.loops) {
+            if (loop.flat) continue;
             if (flip) {
                 loop.area = -loop.area;
                 loop.reversed = true;
@@ -442,23 +453,38 @@ private:
             loop.outer = loop.area > 0.0;
         }
         const uint32_t count = static_cast<uint32_t>(s_.loops.size());
+        s_.stamp.assign(points_.size(), 0);
+        uint32_t stamp = 0;
         for (uint32_t h = 0; h < count; ++h) {
             Loop& hole = s_.loops[h];
-            if (hole.skip || hole.outer) continue;
-            const uint32_t probe = s_.loopPoints[hole.start];
+            if (hole.flat || hole.outer) continue;
             double best = 0.0;
             for (uint32_t o = 0; o < count; ++o) {
                 const Loop& ring = s_.loops[o];
-                if (ring.skip || !ring.outer || ring.area <= -hole.area) continue;
+                if (ring.flat || !ring.outer || ring.area <= -hole.area) continue;
                 if (hole.parent >= 0 && ring.area >= best) continue;
-                if (Contains(ring, s_.px[probe], s_.py[probe])) {
+                // Probe with a hole point that is not on the ring: a hole may touch its ring.
+                ++stamp;
+                for (uint32_t i = 0; i < ring.count; ++i) s_.stamp[s_.loopPoints[ring.start + i]] = stamp;
+                uint32_t i = 0;
+                while (i < hole.count && s_.stamp[s_.loopPoints[hole.start + i]] == stamp) ++i;
+                double x, y;
+                if (i < hole.count) {
+                    x = s_.px[s_.loopPoints[hole.start + i]];
+                    y = s_.py[s_.loopPoints[hole.start + i]];
+                } else {
+                    const uint32_t p0 = s_.loopPoints[hole.start], p1 = s_.loopPoints[hole.start + 1];
+                    x = 0.5 * (s_.px[p0] + s_.px[p1]);
+                    y = 0.5 * (s_.py[p0] + s_.py[p1]);
+                }
+                if (Contains(ring, x, y)) {
                     hole.parent = static_cast<int32_t>(o);
                     best = ring.area;
                 }
             }
         }
         for (Loop& loop : s_.loops)
-            if (!loop.skip && !loop.outer && loop.parent < 0) {
+            if (!loop.flat && !loop.outer && loop.parent < 0) {
                 loop.outer = true;
                 loop.reversed = !loop.reversed;
                 loop.area = -loop.area;
@@ -488,19 +514,66 @@ private:
         const uint32_t start = BuildRing(outer, rightmost);
         s_.holes.clear();
         for (const Loop& loop : s_.loops)
-            if (!loop.skip && !loop.outer && loop.parent == static_cast<int32_t>(outerIndex)) {
+            if (!loop.flat && !loop.outer && loop.parent == static_cast<int32_t>(outerIndex)) {
                 BuildRing(loop, rightmost);
                 s_.holes.push_back({s_.nodes[rightmost].x, rightmost});
             }
-        // Bridging holes from right to left keeps every bridge's ray from crossing a hole that
-        // is not yet part of the ring.
-        std::sort(s_.holes.begin(), s_.holes.end(),
-                  [](const auto& a, const auto& b) { return a.first > b.first; });
-        for (const auto& hole : s_.holes) {
-            const uint32_t bridge = FindBridge(hole.second, start);
-            if (bridge != kInvalid) Join(bridge, hole.second);
+        double minX = s_.nodes[0].x, maxX = minX, minY = s_.nodes[0].y, maxY = minY;
+        for (const EarNode& n : s_.nodes) {
+            minX = std::min(minX, n.x), maxX = std::max(maxX, n.x);
+            minY = std::min(minY, n.y), maxY = std::max(maxY, n.y);
         }
+        bridgeTouch_ = std::max(noise_, 1e-6 * std::sqrt((maxX - minX) * (maxX - minX) + (maxY - minY) * (maxY - minY)));
+        // Right to left, so a hole's bridge tends to land on the ring rather than on another
+        // hole's bridge.
+        std::sort(s_.holes.begin(), s_.holes.end(),
+                  [](const HoleRing& a, const HoleRing& b) { return a.maxX > b.maxX; });
+        for (const HoleRing& hole : s_.holes) Join(FindBridge(hole.rightmost, start), hole.rightmost);
+        // Nodes that share a point (bridge ends, points where a walk touches itself) get the
+        // ear test's closer look.
+        for (const EarNode& n : s_.nodes) s_.pointCount[n.point] = 0;
+        for (const EarNode& n : s_.nodes) ++s_.pointCount[n.point];
+        s_.twins.clear();
+        for (uint32_t i = 0; i < s_.nodes.size(); ++i)
+            if (s_.pointCount[s_.nodes[i].point] > 1) s_.twins.push_back(i);
         EarClip(start, outer.reversed);
+    }
+
+    // A loop with no area to speak of, capped in its own order so the piece stays closed.
+    void TriangulateFlat(const Loop& loop) {
+        s_.nodes.clear();
+        s_.twins.clear();
+        uint32_t rightmost = 0;
+        EarClip(BuildRing(loop, rightmost), false);
+    }
+
+    // A corner that turns left by more than rounding noise. Outlines are full of points that
+    // lie on one straight line in exact arithmetic (a cut crossing a quad's diagonal); treating
+    // those as flat keeps them from becoming the tips of zero-area ears.
+    bool Convex(const EarNode& a, const EarNode& b, const EarNode& c) const {
+        const double cross = Cross(a, b, c);
+        if (cross <= 0) return false;
+        const double ab = (b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y);
+        const double bc = (c.x - b.x) * (c.x - b.x) + (c.y - b.y) * (c.y - b.y);
+        return cross * cross > 1e-10 * ab * bc && cross * cross > 8.0 * noise_ * noise_ * (ab + bc);
+    }
+
+    // A corner where the outline turns back on itself without enclosing anything.
+    bool IsSpike(uint32_t ib) const {
+        const EarNode& b = s_.nodes[ib];
+        const EarNode& a = s_.nodes[b.prev];
+        const EarNode& c = s_.nodes[b.next];
+        if ((b.x - a.x) * (c.x - b.x) + (b.y - a.y) * (c.y - b.y) >= 0) return false;
+        return !Convex(a, b, c) && !Reflex(a, b, c);
+    }
+
+    // A corner that turns right by more than rounding noise (the mirror of Convex).
+    bool Reflex(const EarNode& a, const EarNode& b, const EarNode& c) const {
+        const double cross = Cross(a, b, c);
+        if (cross >= 0) return false;
+        const double ab = (b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y);
+        const double bc = (c.x - b.x) * (c.x - b.x) + (c.y - b.y) * (c.y - b.y);
+        return cross * cross > 1e-10 * ab * bc && cross * cross > 8.0 * noise_ * noise_ * (ab + bc);
     }
 
     // Whether the diagonal from node a towards point b starts inside the polygon at a.
@@ -512,79 +585,49 @@ private:
         return Cross(a, next, b) >= 0 || Cross(a, prev, b) <= 0;
     }
 
-    // A ring node visible from the hole's rightmost node m: cast a ray towards +u, take the
-    // nearest ring edge it hits (an upward edge, since the ring's inside is on its left), and
-    // its right endpoint unless a ring vertex inside the triangle (m, hit, endpoint) is closer
-    // in angle to the ray.
-    uint32_t FindBridge(uint32_t m, uint32_t start) const {
+    // The ring node a bridge from hole node m goes to: the nearest one whose corner the bridge
+    // enters and whose segment to m stays clear of every edge (of the ring and of the holes not
+    // yet joined). Testing clearance with a small tolerance keeps a bridge from grazing a point
+    // that rounding put a hair off a straight run.
+    uint32_t FindBridge(uint32_t m, uint32_t start) {
         const EarNode& hm = s_.nodes[m];
-        const double hx = hm.x, hy = hm.y;
-        double hitX = std::numeric_limits<double>::infinity();
-        uint32_t candidate = kInvalid;
+        std::vector<std::pair<double, uint32_t>>& candidates = s_.candidates;
+        candidates.clear();
         uint32_t p = start;
         do {
-            const EarNode& a = s_.nodes[p];
-            const EarNode& b = s_.nodes[a.next];
-            if (a.y <= hy && hy <= b.y && a.y < b.y) {
-                const double x = a.x + (hy - a.y) * (b.x - a.x) / (b.y - a.y);
-                if (x >= hx && x < hitX) {
-                    hitX = x;
-                    if (hy == a.y)
-                        candidate = p;
-                    else if (hy == b.y)
-                        candidate = a.next;
-                    else
-                        candidate = a.x > b.x ? p : a.next;
-                }
-            }
-            p = a.next;
-        } while (p != start);
-        if (candidate == kInvalid) return Nearest(hm, start);
-        if (hitX == hx) return candidate;
-        const EarNode hit{hitX, hy, 0, 0, 0, false};
-        const EarNode c = s_.nodes[candidate];
-        uint32_t best = candidate;
-        double bestTan = std::numeric_limits<double>::infinity();
-        p = start;
-        do {
             const EarNode& r = s_.nodes[p];
-            if (p != candidate && r.x > hx && !SamePlace(r, c) && InTriangleAnyWinding(hm, hit, c, r) &&
-                LocallyInside(p, hm)) {
-                const double tan = std::fabs(r.y - hy) / (r.x - hx);
-                if (tan < bestTan || (tan == bestTan && r.x < s_.nodes[best].x)) {
-                    best = p;
-                    bestTan = tan;
-                }
-            }
+            candidates.push_back({(r.x - hm.x) * (r.x - hm.x) + (r.y - hm.y) * (r.y - hm.y), p});
             p = r.next;
         } while (p != start);
-        // Several nodes may share the chosen point (earlier bridges duplicate their ends): use
-        // the one whose corner the bridge actually enters.
-        if (!LocallyInside(best, hm)) {
-            const EarNode at = s_.nodes[best];
-            p = start;
-            do {
-                if (SamePlace(s_.nodes[p], at) && LocallyInside(p, hm)) return p;
-                p = s_.nodes[p].next;
-            } while (p != start);
+        std::sort(candidates.begin(), candidates.end());
+        for (const auto& c : candidates) {
+            const EarNode& r = s_.nodes[c.second];
+            if (LocallyInside(c.second, hm) && LocallyInside(m, r) && Clear(hm, r)) return c.second;
         }
-        return best;
+        return candidates.front().second;
     }
 
-    uint32_t Nearest(const EarNode& m, uint32_t start) const {
-        uint32_t best = start;
-        double bestD = std::numeric_limits<double>::infinity();
-        uint32_t p = start;
-        do {
-            const EarNode& r = s_.nodes[p];
-            const double d = (r.x - m.x) * (r.x - m.x) + (r.y - m.y) * (r.y - m.y);
-            if (d < bestD) {
-                bestD = d;
-                best = p;
+    // Whether segment a-b meets no edge of the group's rings other than at its own ends.
+    bool Clear(const EarNode& a, const EarNode& b) const {
+        const double lab = std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y));
+        for (const EarNode& u : s_.nodes) {
+            const EarNode& v = s_.nodes[u.next];
+            if (SamePlace(u, a) || SamePlace(u, b) || SamePlace(v, a) || SamePlace(v, b)) continue;
+            const double luv = std::sqrt((v.x - u.x) * (v.x - u.x) + (v.y - u.y) * (v.y - u.y));
+            const double tab = bridgeTouch_ * lab, tuv = bridgeTouch_ * luv;
+            const double d1 = Cross(u, v, a), d2 = Cross(u, v, b), d3 = Cross(a, b, u), d4 = Cross(a, b, v);
+            if ((d1 > tuv && d2 > tuv) || (d1 < -tuv && d2 < -tuv)) continue;
+            if ((d3 > tab && d4 > tab) || (d3 < -tab && d4 < -tab)) continue;
+            if (std::fabs(d3) <= tab && std::fabs(d4) <= tab) {
+                // Along one line: they meet only if their extents along it overlap.
+                const double dx = b.x - a.x, dy = b.y - a.y;
+                const double tu = (u.x - a.x) * dx + (u.y - a.y) * dy, tv = (v.x - a.x) * dx + (v.y - a.y) * dy;
+                const double slack = bridgeTouch_ * lab;
+                if (std::max(tu, tv) < -slack || std::min(tu, tv) > lab * lab + slack) continue;
             }
-            p = r.next;
-        } while (p != start);
-        return best;
+            return false;
+        }
+        return true;
     }
 
     // Cuts the ring open at node a and the hole open at node b and joins them with a
@@ -602,35 +645,103 @@ private:
         s_.nodes[bp].next = b2;
     }
 
-    // Ear test against the nodes that were not convex when clipping began: only such a node
-    // can lie inside an ear, and clipping only ever narrows a corner, so a node never turns
-    // back once convex and the list shrinks as clipping goes on (a convex section clips in
-    // linear time).
+    // An ear: a convex corner whose triangle leaves area behind and holds no reflex corner.
+    // Only a reflex corner can lie inside an ear (a straight run of flat points crossing it
+    // would have to end inside too), and clipping only ever narrows a corner, so a corner that
+    // stops being reflex never becomes reflex again: the candidates only shrink, and a convex
+    // section clips in linear time. Points of a straight run that a diagonal would merely
+    // graze are kept off by the flat-remainder rule.
     bool IsEar(uint32_t ib, uint32_t remaining) {
         const EarNode& b = s_.nodes[ib];
         const EarNode& a = s_.nodes[b.prev];
         const EarNode& c = s_.nodes[b.next];
-        if (!Convex(a, b, c)) return false;
+        if (!Convex(a, b, c) || !LeavesArea(a, b, c, remaining)) return false;
         if (remaining == 4) {
             // The other diagonal, if this one would leave a flat last triangle.
             const EarNode& d = s_.nodes[c.next];
             if (!Convex(a, c, d) || !Convex(c, d, a) || !Convex(d, a, c)) return false;
         }
-        std::vector<uint32_t>& blockers = s_.blockers;
-        for (size_t k = 0; k < blockers.size();) {
-            const uint32_t ip = blockers[k];
-            const EarNode& p = s_.nodes[ip];
-            if (p.removed || Convex(s_.nodes[p.prev], p, s_.nodes[p.next])) {
-                blockers[k] = blockers.back();
-                blockers.pop_back();
-                continue;
+        return !Blocked(ib);
+    }
+
+    // Not an ear that leaves only a flat remainder (the points of one straight side, which
+    // could then only be closed with zero-area triangles).
+    bool LeavesArea(const EarNode& a, const EarNode& b, const EarNode& c, uint32_t remaining) const {
+        return remaining <= 3 || areaLeft_ - 0.5 * Cross(a, b, c) > flatArea_;
+    }
+
+    // Whether a reflex corner lies inside, on, or within rounding noise of the ear at ib (a
+    // diagonal grazing it would leave a zero-width spike), or a node sharing a corner's point
+    // reaches into the ear.
+    bool Blocked(uint32_t ib) {
+        if (activeBlockers_ == 0 && s_.twins.empty()) return false;
+        const EarNode& b = s_.nodes[ib];
+        const EarNode& a = s_.nodes[b.prev];
+        const EarNode& c = s_.nodes[b.next];
+        double ab = -1.0, bc = 0.0, ca = 0.0;  // edge tolerances, worked out on first need
+        const double x0 = std::min({a.x, b.x, c.x}) - touch_, x1 = std::max({a.x, b.x, c.x}) + touch_;
+        const double y0 = std::min({a.y, b.y, c.y}) - touch_, y1 = std::max({a.y, b.y, c.y}) + touch_;
+        const uint32_t cx0 = CellOf(x0, gridX_), cx1 = CellOf(x1, gridX_);
+        const uint32_t cy0 = CellOf(y0, gridY_), cy1 = CellOf(y1, gridY_);
+        for (uint32_t cy = cy0; cy <= cy1; ++cy)
+            for (uint32_t cx = cx0; cx <= cx1; ++cx) {
+                const uint32_t cell = cy * gridSize_ + cx;
+                for (uint32_t k = s_.cellStart[cell]; k < s_.cellStart[cell + 1]; ++k) {
+                    const uint32_t ip = s_.cellItems[k];
+                    if (!s_.blocking[ip]) continue;
+                    const EarNode& p = s_.nodes[ip];
+                    if (p.x < x0 || p.x > x1 || p.y < y0 || p.y > y1) continue;
+                    if (p.removed || !Reflex(s_.nodes[p.prev], p, s_.nodes[p.next])) {
+                        s_.blocking[ip] = 0;
+                        --activeBlockers_;
+                        continue;
+                    }
+                    if (ip == b.prev || ip == ib || ip == b.next) continue;
+                    if (SamePlace(p, a) || SamePlace(p, b) || SamePlace(p, c)) continue;
+                    if (ab < 0.0) {
+                        ab = touch_ * std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y));
+                        bc = touch_ * std::sqrt((c.x - b.x) * (c.x - b.x) + (c.y - b.y) * (c.y - b.y));
+                        ca = touch_ * std::sqrt((a.x - c.x) * (a.x - c.x) + (a.y - c.y) * (a.y - c.y));
+                    }
+                    if (Cross(a, b, p) >= -ab && Cross(b, c, p) >= -bc && Cross(c, a, p) >= -ca) return true;
+                }
             }
-            ++k;
-            if (ip == b.prev || ip == ib || ip == b.next) continue;
-            if (SamePlace(p, a) || SamePlace(p, b) || SamePlace(p, c)) continue;
-            if (InTriangle(a, b, c, p)) return false;
+        for (const uint32_t it : s_.twins) {
+            const EarNode& p = s_.nodes[it];
+            if (p.removed || it == b.prev || it == ib || it == b.next) continue;
+            if ((SamePlace(p, a) && Enters(a, b, c, p)) || (SamePlace(p, b) && Enters(b, c, a, p)) ||
+                (SamePlace(p, c) && Enters(c, a, b, p)))
+                return true;
         }
-        return true;
+        return false;
+    }
+
+    // The corner to clip when no clean ear is left (an outline with slivers thinner than the
+    // rounding noise): the first that turns left and is clear of other points and leaves area,
+    // else the first that turns left and leaves area, else the first that turns left, else
+    // any, so the cap still closes the piece.
+    uint32_t LeastBadCorner(uint32_t cur, uint32_t remaining) {
+        for (int tier = 0; tier < 3; ++tier) {
+            uint32_t q = cur;
+            do {
+                const EarNode& b = s_.nodes[q];
+                const EarNode& a = s_.nodes[b.prev];
+                const EarNode& c = s_.nodes[b.next];
+                if (Cross(a, b, c) > 0 && (tier == 2 || LeavesArea(a, b, c, remaining)) && (tier >= 1 || !Blocked(q)))
+                    return q;
+                q = b.next;
+            } while (q != cur);
+        }
+        return cur;
+    }
+
+    // Whether node p, sitting on the ear's corner x (the ear being x, y, z counter-clockwise),
+    // has an edge running into the ear's angle at x: the ear would then cover part of p's own
+    // corner of the polygon.
+    bool Enters(const EarNode& x, const EarNode& y, const EarNode& z, const EarNode& p) const {
+        for (const EarNode* q : {&s_.nodes[p.prev], &s_.nodes[p.next]})
+            if (Cross(x, y, *q) > 0 && Cross(x, z, *q) < 0) return true;
+        return false;
     }
 
     void EmitTriangle(uint32_t ia, uint32_t ib, uint32_t ic, bool flip) {
@@ -652,37 +763,51 @@ private:
         s_.blockers.clear();
         uint32_t remaining = 0;
         uint32_t p = start;
+        double twiceArea = 0.0, minX = s_.nodes[start].x, maxX = minX, minY = s_.nodes[start].y, maxY = minY;
         do {
             const EarNode& n = s_.nodes[p];
-            if (!Convex(s_.nodes[n.prev], n, s_.nodes[n.next])) s_.blockers.push_back(p);
+            const EarNode& next = s_.nodes[n.next];
+            if (Reflex(s_.nodes[n.prev], n, next)) s_.blockers.push_back(p);
+            twiceArea += n.x * next.y - next.x * n.y;
+            minX = std::min(minX, n.x), maxX = std::max(maxX, n.x);
+            minY = std::min(minY, n.y), maxY = std::max(maxY, n.y);
             ++remaining;
             p = n.next;
         } while (p != start);
+        areaLeft_ = 0.5 * twiceArea;
+        const double span2 = (maxX - minX) * (maxX - minX) + (maxY - minY) * (maxY - minY);
+        flatArea_ = std::max(1e-6 * span2, noise_ * std::sqrt(span2));
+        touch_ = std::max(1e-6 * std::sqrt(span2), noise_);
+        BuildBlockerGrid(minX, maxX, minY, maxY);
         uint32_t cur = start, stop = start;
         while (remaining > 3) {
             const uint32_t next = s_.nodes[cur].next;
+            if (IsSpike(cur)) {
+                // The outline runs out and straight back here (a wedge thinner than rounding,
+                // cut lengthwise): close the spike with a triangle of no area and look again
+                // at the corner before it, which may be a spike now too.
+                const uint32_t prev = s_.nodes[cur].prev;
+                EmitTriangle(prev, cur, next, flip);
+                Unlink(cur);
+                --remaining;
+                cur = stop = prev;
+                continue;
+            }
             if (IsEar(cur, remaining)) {
+                areaLeft_ -= 0.5 * Cross(s_.nodes[s_.nodes[cur].prev], s_.nodes[cur], s_.nodes[next]);
                 EmitTriangle(s_.nodes[cur].prev, cur, next, flip);
                 Unlink(cur);
                 --remaining;
-                cur = stop = next;
+                // Skipping a corner after each ear keeps the ears small and local (rather than a
+                // fan around one corner), which keeps the blocker look-ups cheap.
+                cur = stop = s_.nodes[next].next;
                 continue;
             }
             cur = next;
             if (cur != stop) continue;
-            // No clean ear in a whole turn (a degenerate or self-touching outline): clip the
-            // first convex corner, or any corner, so the cap still closes the piece.
-            uint32_t pick = cur;
-            uint32_t q = cur;
-            do {
-                const EarNode& n = s_.nodes[q];
-                if (Cross(s_.nodes[n.prev], n, s_.nodes[n.next]) > 0) {
-                    pick = q;
-                    break;
-                }
-                q = n.next;
-            } while (q != cur);
+            const uint32_t pick = LeastBadCorner(cur, remaining);
             const uint32_t after = s_.nodes[pick].next;
+            areaLeft_ -= 0.5 * Cross(s_.nodes[s_.nodes[pick].prev], s_.nodes[pick], s_.nodes[after]);
             EmitTriangle(s_.nodes[pick].prev, pick, after, flip);
             Unlink(pick);
             --remaining;
@@ -691,11 +816,43 @@ private:
         if (remaining == 3) EmitTriangle(s_.nodes[cur].prev, cur, s_.nodes[cur].next, flip);
     }
 
+    // Buckets the reflex corners (the only ones that can block an ear) into a uniform grid
+    // over the ring, about two per cell.
+    void BuildBlockerGrid(double minX, double maxX, double minY, double maxY) {
+        const uint32_t count = static_cast<uint32_t>(s_.blockers.size());
+        activeBlockers_ = count;
+        gridSize_ = std::max<uint32_t>(1, static_cast<uint32_t>(std::sqrt(0.5 * count)));
+        gridX_ = {minX, maxX > minX ? gridSize_ / (maxX - minX) : 0.0, gridSize_};
+        gridY_ = {minY, maxY > minY ? gridSize_ / (maxY - minY) : 0.0, gridSize_};
+        s_.blocking.assign(s_.nodes.size(), 0);
+        s_.cellStart.assign(static_cast<size_t>(gridSize_) * gridSize_ + 1, 0);
+        for (uint32_t ip : s_.blockers) {
+            s_.blocking[ip] = 1;
+            ++s_.cellStart[CellOf(s_.nodes[ip].y, gridY_) * gridSize_ + CellOf(s_.nodes[ip].x, gridX_) + 1];
+        }
+        for (size_t c = 1; c < s_.cellStart.size(); ++c) s_.cellStart[c] += s_.cellStart[c - 1];
+        s_.cellFill.assign(s_.cellStart.begin(), s_.cellStart.end() - 1);
+        s_.cellItems.resize(count);
+        for (uint32_t ip : s_.blockers)
+            s_.cellItems[s_.cellFill[CellOf(s_.nodes[ip].y, gridY_) * gridSize_ + CellOf(s_.nodes[ip].x, gridX_)]++] = ip;
+    }
+
+    struct GridAxis {
+        double origin, scale;
+        uint32_t size;
+    };
+
+    static uint32_t CellOf(double v, const GridAxis& axis) {
+        const double c = (v - axis.origin) * axis.scale;
+        if (!(c > 0.0)) return 0;
+        return c >= axis.size ? axis.size - 1 : static_cast<uint32_t>(c);
+    }
+
     // Gives each cap point used by a triangle its vertex number and rewrites the triangles to
     // those numbers.
     void NumberCapVertices() {
         if (s_.capTris.empty()) return;
-        s_.capVertex.assign(welder_.Count(), kInvalid);
+        s_.capVertex.assign(points_.size(), kInvalid);
         for (uint32_t& id : s_.capTris) {
             uint32_t& v = s_.capVertex[id];
             if (v == kInvalid) {
@@ -707,9 +864,16 @@ private:
     }
 
     Scratch& s_;
-    const PointWelder& welder_;
+    const std::vector<Vector3>& points_;
     Vector3 normal_;
-    float eps_;
+    double noise_;           // how far rounding may move a point: the weld distance
+    double areaLeft_ = 0.0;  // of the ring still to clip
+    double flatArea_ = 0.0;  // below this a remainder counts as flat
+    double touch_ = 0.0;     // distance at which a point counts as on an ear's edge
+    uint32_t gridSize_ = 1;
+    uint32_t activeBlockers_ = 0;  // reflex corners not yet found to have straightened
+    GridAxis gridX_{0.0, 0.0, 1}, gridY_{0.0, 0.0, 1};
+    double bridgeTouch_ = 0.0;
 };
 
 // One cut of one mesh: classification, triangle splitting, cap, output.
@@ -723,7 +887,13 @@ public:
         if (!Classify()) return {};
         const size_t triangles = SlowTriangleGuess();
         s_.edges.Reset(triangles);
-        s_.welder.Reset(eps_, 16.0f * eps_, triangles);
+        // Welding only has to merge points that agree to within rounding (seam duplicates,
+        // split points of shared edges); a tenth of the cut tolerance keeps tiny real loops.
+        const float weldEps = 0.1f * eps_;
+        s_.welder.Reset(weldEps, 16.0f * weldEps, 64);
+        s_.points.clear();
+        s_.pointOfWeld.clear();
+        s_.splitOfPoint.clear();
         s_.splits.clear();
         s_.segments.clear();
         s_.planeEdges.clear();
@@ -733,7 +903,8 @@ public:
             for (int g = 0; g < 2; ++g) used_[side][g] = 0;
         for (const IndexRange& r : s_.ranges) CutRange(r);
         ResolvePlaneEdges();
-        CapBuilder(s_, s_.welder, n_, eps_).Build();
+        WeldLooseEnds();
+        CapBuilder(s_, n_, weldEps).Build();
         return Output();
     }
 
@@ -751,22 +922,22 @@ private:
         if (s_.code.size() < vertexCount_) s_.code.resize(vertexCount_);
         s_.onPlane.clear();
         uint32_t* code = s_.code.data();
-        uint32_t negCount = 0, posCount = 0;
+        uint32_t negCount = 0, posCount = 0, onCount = 0;
         bool finite = true;
         const float eps = eps_;
+        const MeshVertex* verts = verts_;
+        // Branch-free: vertices on the plane take the next on-plane slot, the others the next
+        // index of their piece.
         for (size_t i = 0; i < vertexCount_; ++i) {
-            const float d = SignedDistance(verts_[i].position);
+            const float d = SignedDistance(verts[i].position);
             finite &= std::fabs(d) <= FLT_MAX;
-            const uint32_t neg = d < -eps, pos = d > eps;
-            if (neg | pos) {
-                code[i] = ((neg | (pos << 1)) << kSideShift) | (neg ? negCount : posCount);
-                negCount += neg;
-                posCount += pos;
-            } else {
-                code[i] = static_cast<uint32_t>(s_.onPlane.size());
-                s_.onPlane.push_back({kInvalid, kInvalid, kInvalid});
-            }
+            const uint32_t neg = d < -eps, pos = d > eps, on = 1u - (neg | pos);
+            code[i] = ((neg | (pos << 1)) << kSideShift) | (neg ? negCount : (pos ? posCount : onCount));
+            negCount += neg;
+            posCount += pos;
+            onCount += on;
         }
+        s_.onPlane.assign(onCount, {kInvalid, kInvalid, kInvalid});
         strict_[0] = negCount;
         strict_[1] = posCount;
         return finite;
@@ -784,7 +955,11 @@ private:
         uint32_t* wp = s_.tris[1][g].data() + used_[1][g];
         const uint32_t* ip = indices_ + r.start;
         const uint32_t* end = ip + r.count;
+        const size_t vertexCount = vertexCount_;
         for (; ip != end; ip += 3) {
+            // The index check rides along here rather than costing a pass of its own.
+            if ((ip[0] >= vertexCount) | (ip[1] >= vertexCount) | (ip[2] >= vertexCount)) [[unlikely]]
+                BadIndex(ip);
             const uint32_t c0 = code[ip[0]], c1 = code[ip[1]], c2 = code[ip[2]];
             const uint32_t all = (c0 & c1 & c2) >> kSideShift;
             if (all == kNeg) {
@@ -805,34 +980,98 @@ private:
         used_[1][g] = static_cast<size_t>(wp - s_.tris[1][g].data());
     }
 
+    [[noreturn]] void BadIndex(const uint32_t* tri) const {
+        const uint32_t bad = std::max({tri[0], tri[1], tri[2]});
+        throw std::invalid_argument("MeshSlicer::Slice: index " + std::to_string(bad) + " is past the " +
+                                    std::to_string(vertexCount_) + " vertices of the mesh");
+    }
+
     uint32_t Side(uint32_t v) const { return s_.code[v] >> kSideShift; }
 
     uint32_t NegIndex(uint32_t v) {
         const uint32_t c = s_.code[v];
         if ((c >> kSideShift) == kNeg) return c & kIndexMask;
-        OnPlaneVertex& o = s_.onPlane[c];
-        if (o.neg == kInvalid) {
-            o.neg = strict_[0] + static_cast<uint32_t>(s_.extras[0].size());
-            s_.extras[0].push_back(verts_[v]);
+        if (s_.onPlane[c].neg == kInvalid) {
+            const uint32_t cap = CapPoint(v);
+            s_.onPlane[c].neg = strict_[0] + static_cast<uint32_t>(s_.extras[0].size());
+            s_.extras[0].push_back(OnPlaneCopy(v, cap));
         }
-        return o.neg;
+        return s_.onPlane[c].neg;
     }
 
     uint32_t PosIndex(uint32_t v) {
         const uint32_t c = s_.code[v];
         if ((c >> kSideShift) == kPos) return c & kIndexMask;
-        OnPlaneVertex& o = s_.onPlane[c];
-        if (o.pos == kInvalid) {
-            o.pos = strict_[1] + static_cast<uint32_t>(s_.extras[1].size());
-            s_.extras[1].push_back(verts_[v]);
+        if (s_.onPlane[c].pos == kInvalid) {
+            const uint32_t cap = CapPoint(v);
+            s_.onPlane[c].pos = strict_[1] + static_cast<uint32_t>(s_.extras[1].size());
+            s_.extras[1].push_back(OnPlaneCopy(v, cap));
         }
-        return o.pos;
+        return s_.onPlane[c].pos;
     }
 
+    // A vertex on the plane goes to a piece at its welded point's exact position, the one the
+    // cap uses: skin and cap then meet bit for bit, and a later, finer cut of the piece finds
+    // no hairline gap where two nearly equal points were merged.
+    MeshVertex OnPlaneCopy(uint32_t v, uint32_t cap) const {
+        MeshVertex copy = verts_[v];
+        copy.position = s_.points[cap];
+        return copy;
+    }
+
+    uint32_t NewPoint(const Vector3& p, uint32_t split) {
+        s_.points.push_back(p);
+        s_.splitOfPoint.push_back(split);
+        return static_cast<uint32_t>(s_.points.size() - 1);
+    }
+
+    // Vertices on the plane are welded as they come: the edges between them pair up by point,
+    // and a seam along such an edge must not keep the pair apart.
     uint32_t CapPoint(uint32_t onPlaneVertex) {
         OnPlaneVertex& o = s_.onPlane[s_.code[onPlaneVertex]];
-        if (o.cap == kInvalid) o.cap = s_.welder.Weld(verts_[onPlaneVertex].position);
+        if (o.cap == kInvalid) {
+            const uint32_t w = s_.welder.Weld(verts_[onPlaneVertex].position);
+            if (w == s_.pointOfWeld.size()) s_.pointOfWeld.push_back(NewPoint(s_.welder.Point(w), kInvalid));
+            o.cap = s_.pointOfWeld[w];
+        }
         return o.cap;
+    }
+
+    // Split points start out one per cut edge. Where a UV seam or pole duplicates an edge, its
+    // two split points each lack the segment the other one has: only such loose ends go through
+    // the welder, and their skin vertices move to the merged point so skin and cap still meet
+    // bit for bit.
+    void WeldLooseEnds() {
+        const uint32_t count = static_cast<uint32_t>(s_.points.size());
+        if (count == 0) return;
+        s_.degree.assign(count, 0);
+        for (const CapSegment& sg : s_.segments) {
+            ++s_.degree[sg.a];
+            --s_.degree[sg.b];
+        }
+        bool moved = false;
+        s_.remap.resize(count);
+        for (uint32_t p = 0; p < count; ++p) {
+            s_.remap[p] = p;
+            const uint32_t split = s_.splitOfPoint[p];
+            if (s_.degree[p] == 0 || split == kInvalid) continue;
+            const uint32_t w = s_.welder.Weld(s_.points[p]);
+            if (w == s_.pointOfWeld.size()) s_.pointOfWeld.push_back(p);
+            const uint32_t to = s_.pointOfWeld[w];
+            if (to == p) continue;
+            s_.remap[p] = to;
+            moved = true;
+            const SplitVertex& sv = s_.splits[split];
+            s_.extras[0][sv.neg - strict_[0]].position = s_.points[to];
+            s_.extras[1][sv.pos - strict_[1]].position = s_.points[to];
+        }
+        if (!moved) return;
+        size_t kept = 0;
+        for (const CapSegment& sg : s_.segments) {
+            const CapSegment m{s_.remap[sg.a], s_.remap[sg.b]};
+            if (m.a != m.b) s_.segments[kept++] = m;
+        }
+        s_.segments.resize(kept);
     }
 
     // The vertex where the edge between a negative and a positive vertex meets the plane. It is
@@ -853,7 +1092,8 @@ private:
         m.normal = Vector3::Normalize(a.normal + (b.normal - a.normal) * t);
         m.uv = a.uv + (b.uv - a.uv) * t;
         const SplitVertex sv{strict_[0] + static_cast<uint32_t>(s_.extras[0].size()),
-                             strict_[1] + static_cast<uint32_t>(s_.extras[1].size()), s_.welder.Weld(m.position)};
+                             strict_[1] + static_cast<uint32_t>(s_.extras[1].size()),
+                             NewPoint(m.position, static_cast<uint32_t>(s_.splits.size()))};
         s_.extras[0].push_back(m);
         s_.extras[1].push_back(m);
         slot = static_cast<uint32_t>(s_.splits.size());
@@ -984,6 +1224,25 @@ private:
         }
     }
 
+    static void Grow(Vector3& lo, Vector3& hi, const MeshVertex* first, const MeshVertex* last) {
+        // Locals, so the running bounds stay in registers rather than being stored back on
+        // every vertex (they could alias the vertex floats as far as the compiler knows).
+        // Two interleaved accumulators halve the min/max dependency chains.
+        Vector3 l0 = lo, h0 = hi, l1 = lo, h1 = hi;
+        for (; last - first >= 2; first += 2) {
+            l0 = Vector3::Min(l0, first[0].position);
+            h0 = Vector3::Max(h0, first[0].position);
+            l1 = Vector3::Min(l1, first[1].position);
+            h1 = Vector3::Max(h1, first[1].position);
+        }
+        if (first != last) {
+            l0 = Vector3::Min(l0, first->position);
+            h0 = Vector3::Max(h0, first->position);
+        }
+        lo = Vector3::Min(l0, l1);
+        hi = Vector3::Max(h0, h1);
+    }
+
     SliceResult Output() {
         const size_t capIndices = s_.capTris.size();
         const uint32_t capVertices = static_cast<uint32_t>(s_.capPoints.size());
@@ -995,14 +1254,19 @@ private:
             piece[side]->indices.reserve(used_[side][0] + used_[side][1] + capIndices);
         }
         if (!piece[0] && !piece[1]) return {};
-        // The input's vertices off the plane go over in runs, in their original order.
+        // The input's vertices off the plane go over in runs, in their original order; the
+        // bounds grow on the way, while the data is at hand.
+        constexpr float kInf = std::numeric_limits<float>::infinity();
+        Vector3 lo[2] = {{kInf, kInf, kInf}, {kInf, kInf, kInf}}, hi[2] = {-lo[0], -lo[1]};
         const uint32_t* code = s_.code.data();
         for (size_t i = 0; i < vertexCount_;) {
             const uint32_t side = code[i] >> kSideShift;
             size_t j = i + 1;
             while (j < vertexCount_ && (code[j] >> kSideShift) == side) ++j;
-            if (side != kOn && piece[side - 1])
+            if (side != kOn && piece[side - 1]) {
                 piece[side - 1]->vertices.insert(piece[side - 1]->vertices.end(), verts_ + i, verts_ + j);
+                Grow(lo[side - 1], hi[side - 1], verts_ + i, verts_ + j);
+            }
             i = j;
         }
         double minU = std::numeric_limits<double>::infinity(), maxU = -minU, minV = minU, maxV = -minU;
@@ -1019,6 +1283,7 @@ private:
             if (!piece[side]) continue;
             Mesh& m = *piece[side];
             m.vertices.insert(m.vertices.end(), s_.extras[side].begin(), s_.extras[side].end());
+            Grow(lo[side], hi[side], s_.extras[side].data(), s_.extras[side].data() + s_.extras[side].size());
             const uint32_t capBase = static_cast<uint32_t>(m.vertices.size());
             const Vector3 capNormal = side == 0 ? n_ : -n_;
             for (uint32_t id : s_.capPoints) {
@@ -1026,21 +1291,28 @@ private:
                 const float v = static_cast<float>((s_.py[id] - minV) * spanV);
                 // Seen from outside, texture u runs along plane v on the negative cap and along
                 // plane u on the positive one, so neither reads mirrored.
-                m.vertices.push_back({s_.welder.Point(id), capNormal, side == 0 ? Vector2{v, u} : Vector2{u, v}});
+                const Vector3& p = s_.points[id];
+                m.vertices.push_back({p, capNormal, side == 0 ? Vector2{v, u} : Vector2{u, v}});
+                lo[side] = Vector3::Min(lo[side], p);
+                hi[side] = Vector3::Max(hi[side], p);
             }
             const std::vector<uint32_t>& skin = s_.tris[side][0];
             const std::vector<uint32_t>& cut = s_.tris[side][1];
             m.indices.insert(m.indices.end(), skin.begin(), skin.begin() + static_cast<std::ptrdiff_t>(used_[side][0]));
             m.indices.insert(m.indices.end(), cut.begin(), cut.begin() + static_cast<std::ptrdiff_t>(used_[side][1]));
+            const size_t capStart = m.indices.size();
+            m.indices.resize(capStart + capIndices);
             const uint32_t* ct = s_.capTris.data();
+            uint32_t* out = m.indices.data() + capStart;
+            const size_t second = side == 0 ? 1 : 2, third = side == 0 ? 2 : 1;
             for (size_t t = 0; t < capIndices; t += 3) {
-                m.indices.push_back(capBase + ct[t]);
-                m.indices.push_back(capBase + ct[t + (side == 0 ? 1 : 2)]);
-                m.indices.push_back(capBase + ct[t + (side == 0 ? 2 : 1)]);
+                out[t] = capBase + ct[t];
+                out[t + 1] = capBase + ct[t + second];
+                out[t + 2] = capBase + ct[t + third];
             }
             const uint32_t skinCount = static_cast<uint32_t>(used_[side][0]);
             m.subMeshes = {{0, skinCount}, {skinCount, static_cast<uint32_t>(m.indices.size()) - skinCount}};
-            m.RecalculateBounds();
+            m.bounds = m.vertices.empty() ? Bounds{} : Bounds::FromMinMax(lo[side], hi[side]);
             // Everything at one point: nothing to show or to cut again.
             if (m.bounds.extents == Vector3::Zero()) continue;
             (side == 0 ? result.negative : result.positive) = std::move(piece[side]);
@@ -1104,15 +1376,7 @@ SliceResult MeshSlicer::Slice(const Mesh& mesh, const SlicePlane& plane) {
                 s.ranges.push_back({static_cast<uint32_t>(start), static_cast<uint32_t>(count), k == 1 ? 1u : 0u});
         }
     }
-    uint32_t maxIndex = 0;
-    for (const IndexRange& r : s.ranges) {
-        const uint32_t* ip = mesh.indices.data() + r.start;
-        for (uint32_t i = 0; i < r.count; ++i) maxIndex = std::max(maxIndex, ip[i]);
-    }
     if (s.ranges.empty()) return {};
-    if (maxIndex >= vertexCount)
-        throw std::invalid_argument("MeshSlicer::Slice: index " + std::to_string(maxIndex) + " is past the " +
-                                    std::to_string(vertexCount) + " vertices of the mesh");
     const Vector3 normal = plane.normal / length;
     return Cutter(s, mesh, normal, plane.distance / length, Tolerance(mesh)).Run();
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "platform/math/Mathf.h"
+#include "platform/random/Random.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/Primitives.h"
 #include "platform/slicing/MeshSlicer.h"
@@ -295,6 +297,136 @@ INSTANTIATE_TEST_SUITE_P(
         CutCase{"TunnelAcrossThroughVertices", TunnelBox, Plane({0, 0, 1}, 1.0f), 8.0},
         CutCase{"TunnelAlongSplitsInTwoStrips", TunnelBox, Plane({1, 0, 0}, 1.5f), 6.0}),
     [](const ::testing::TestParamInfo<CutCase>& info) { return info.param.name; });
+
+TEST(MeshSlicer, RandomPlanesAndPlanesThroughVerticesKeepEveryShapeWhole) {
+    // Random planes through the middle of each shape, and planes through three of its vertices
+    // (vertices exactly on the plane, on seams, poles and creases).
+    struct Shape {
+        std::string name;
+        Mesh mesh;
+        bool convex;
+    };
+    const Shape shapes[] = {
+        {"sphere", Primitives::Sphere(0.5f, 20, 10), true}, {"capsule", Primitives::Capsule(), true},
+        {"cone", Primitives::Cone(), true},                {"U", UShape(), false},
+        {"tunnel", TunnelBox(), false},                    {"torus", Tube(1.0f, 0.3f, 16, 8, 360), false},
+        {"banana", Tube(1.0f, 0.25f, 12, 8, 200), false},
+    };
+    RandomGenerator rng(7);
+    for (const Shape& shape : shapes) {
+        const Mesh& m = shape.mesh;
+        const float volume = MeshSlicer::Volume(m);
+        for (int k = 0; k < 60; ++k) {
+            SlicePlane plane;
+            if (k % 2 == 0) {
+                const Vector3 n = Vector3{rng.Range(-1.0f, 1.0f), rng.Range(-1.0f, 1.0f), rng.Range(-1.0f, 1.0f)};
+                if (n.Magnitude() < 0.1f) continue;
+                const Vector3 at = m.bounds.center + Vector3::Scale(m.bounds.extents, {rng.Range(-0.6f, 0.6f),
+                                                                                       rng.Range(-0.6f, 0.6f),
+                                                                                       rng.Range(-0.6f, 0.6f)});
+                plane = {n.Normalized(), Vector3::Dot(n.Normalized(), at)};
+            } else {
+                const auto pick = [&] {
+                    return m.vertices[static_cast<size_t>(rng.Range(0, static_cast<int32_t>(m.vertices.size())))].position;
+                };
+                const Vector3 a = pick(), b = pick(), c = pick();
+                const Vector3 n = Vector3::Cross(b - a, c - a);
+                if (n.Magnitude() < 1e-3f) continue;
+                plane = {n.Normalized(), Vector3::Dot(n.Normalized(), a)};
+            }
+            SCOPED_TRACE(shape.name + " plane " + std::to_string(k));
+            const SliceResult r = MeshSlicer::Slice(m, plane);
+            ASSERT_TRUE(r.negative || r.positive);
+            float parts = 0;
+            for (const Mesh* piece : {r.negative.get(), r.positive.get()}) {
+                if (!piece) continue;
+                EXPECT_TRUE(MeshSlicer::IsClosed(*piece, kWeld));
+                parts += MeshSlicer::Volume(*piece);
+            }
+            EXPECT_NEAR(parts, volume, 1e-4f * volume);
+            if (!r.negative || !r.positive) continue;
+            EXPECT_NEAR(MeshSlicer::CapArea(*r.negative), MeshSlicer::CapArea(*r.positive), 1e-5f);
+            if (shape.convex) {
+                const double expected = ConvexSection(m, plane);
+                EXPECT_NEAR(MeshSlicer::CapArea(*r.negative), expected, 1e-4 * expected + 1e-7);
+            }
+        }
+    }
+}
+
+TEST(MeshSlicer, SkinAndCapMeetBitForBitAcrossSeamsAndPoles) {
+    // Closed even without welding: the cap reuses the skin's exact positions, so a later cut of
+    // a piece never finds a hairline gap to fall into.
+    const Mesh sphere = Primitives::Sphere(0.5f, 24, 12);
+    const SlicePlane planes[] = {Plane({0.3f, 0.1f, 1}, 0.21f), Plane({0.05f, 1, 0.02f}, 0.46f), Plane({1, 0, 0}, 0)};
+    for (const SlicePlane& plane : planes) {
+        const SliceResult r = MeshSlicer::Slice(sphere, plane);
+        ASSERT_TRUE(r.negative && r.positive);
+        EXPECT_TRUE(MeshSlicer::IsClosed(*r.negative, 0.0f));
+        EXPECT_TRUE(MeshSlicer::IsClosed(*r.positive, 0.0f));
+    }
+}
+
+// Every directed edge matched by one running back, counting multiplicity: the closedness a
+// piece keeps even where a cut along a crease leaves two solids touching along an edge.
+bool EdgesBalanced(const Mesh& m) {
+    std::map<std::array<float, 3>, int> ids;
+    std::vector<int> id(m.vertices.size());
+    for (size_t i = 0; i < m.vertices.size(); ++i) {
+        const Vector3& p = m.vertices[i].position;
+        id[i] = ids.emplace(std::array<float, 3>{p.x, p.y, p.z}, static_cast<int>(ids.size())).first->second;
+    }
+    std::map<std::pair<int, int>, int> count;
+    for (size_t t = 0; t < m.indices.size(); t += 3)
+        for (int k = 0; k < 3; ++k) {
+            const int a = id[m.indices[t + k]], b = id[m.indices[t + (k + 1) % 3]];
+            if (a != b) ++count[{a, b}];
+        }
+    for (const auto& [edge, n] : count) {
+        const auto back = count.find({edge.second, edge.first});
+        if (back == count.end() || back->second != n) return false;
+    }
+    return true;
+}
+
+TEST(MeshSlicer, LatticePlanesThroughPolycubesKeepPiecesWhole) {
+    // Planes on the voxel lattice run through vertex rows, along faces and along creases, and
+    // cut sections whose holes touch their rings or each other at points.
+    std::vector<std::array<int, 3>> donut, stairs;
+    for (int x = 0; x < 3; ++x)
+        for (int y = 0; y < 3; ++y)
+            if (x != 1 || y != 1) donut.push_back({x, y, 0});
+    for (int x = 0; x < 3; ++x)
+        for (int y = 0; y <= x; ++y)
+            for (int z = 0; z < 2; ++z) stairs.push_back({x, y, z});
+    const Mesh shapes[] = {UShape(), TunnelBox(), Voxels(donut), Voxels(stairs)};
+    int cuts = 0;
+    for (const Mesh& m : shapes) {
+        ASSERT_TRUE(MeshSlicer::IsClosed(m, kWeld));
+        const float volume = MeshSlicer::Volume(m);
+        for (int nx = -1; nx <= 1; ++nx)
+            for (int ny = -1; ny <= 1; ++ny)
+                for (int nz = 0; nz <= 1; ++nz) {
+                    const Vector3 n{float(nx), float(ny), float(nz)};
+                    if (n.SqrMagnitude() == 0 || (nz == 0 && (ny < 0 || (ny == 0 && nx < 0)))) continue;
+                    for (int k = -2; k <= 12; ++k) {
+                        const SlicePlane plane = {n.Normalized(), 0.5f * k / n.Magnitude()};
+                        const SliceResult r = MeshSlicer::Slice(m, plane);
+                        ASSERT_TRUE(r.negative || r.positive);
+                        float parts = 0;
+                        for (const Mesh* piece : {r.negative.get(), r.positive.get()}) {
+                            if (!piece) continue;
+                            EXPECT_TRUE(EdgesBalanced(*piece)) << n.x << " " << n.y << " " << n.z << " k=" << k;
+                            parts += MeshSlicer::Volume(*piece);
+                        }
+                        EXPECT_NEAR(parts, volume, 1e-4f * volume);
+                        if (r.negative && r.positive) ExpectCapFacing(*r.negative, plane.normal);
+                        ++cuts;
+                    }
+                }
+    }
+    EXPECT_GT(cuts, 500);
+}
 
 TEST(MeshSlicer, TiltedConcaveSectionMatchesItsOutline) {
     // The U cut by a nearly axial plane: the section is a sheared U whose area is the U's
