@@ -10,6 +10,8 @@ the next piece attaches.
 import json
 import os
 
+from template_nodes import node
+
 GRASS = "#8BD45A"
 GRASS_DARK = "#6FBF45"
 EARTH = "#B07A4A"
@@ -21,24 +23,6 @@ CRYSTAL = "#7FE3F0"
 PINK = "#F49AC1"
 
 
-def node(name, position=(0, 0, 0), rotation=None, scale=None, tag=None, active=True, components=None,
-         children=None):
-    n = {"name": name}
-    if tag:
-        n["tag"] = tag
-    if not active:
-        n["active"] = False
-    t = {"position": list(position)}
-    if rotation:
-        t["rotation"] = list(rotation)
-    if scale:
-        t["scale"] = list(scale)
-    n["transform"] = t
-    if components:
-        n["components"] = components
-    if children:
-        n["children"] = children
-    return n
 
 
 def mesh(primitive, color, shadow=False, gloss=0.1, lit=True):

@@ -6,6 +6,8 @@ colours). Run from anywhere after changing a table or a look: python3 tools/make
 import json
 import os
 
+from template_nodes import node
+
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
 PREFABS = os.path.join(ROOT, "assets", "prefabs")
 
@@ -22,24 +24,6 @@ def table(name):
     return rows
 
 
-def node(name, position=(0, 0, 0), rotation=None, scale=None, tag=None, active=True, components=None,
-         children=None):
-    n = {"name": name}
-    if tag:
-        n["tag"] = tag
-    if not active:
-        n["active"] = False
-    t = {"position": list(position)}
-    if rotation:
-        t["rotation"] = list(rotation)
-    if scale:
-        t["scale"] = list(scale)
-    n["transform"] = t
-    if components:
-        n["components"] = components
-    if children:
-        n["children"] = children
-    return n
 
 
 def mesh(primitive, color, gloss=0.3, shadow=False, cut=None, emission=None):

@@ -23,23 +23,13 @@ using platform::GameObject;
 using platform::MissingReferenceError;
 using platform::Vector3;
 
-namespace {
-
-Camera& MainCamera() {
-    Camera* cam = Camera::main();
-    if (!cam) throw MissingReferenceError("There is no camera tagged \"MainCamera\".");
-    return *cam;
-}
-
-}  // namespace
-
 void GM::Init() {
     EventCenter::AddListener(EventType::win, CallBack<>(this, &GM::OnWin));
     EventCenter::AddListener(EventType::lose, CallBack<>(this, &GM::OnLose));
     EventCenter::AddListener(EventType::clickNextLevel, CallBack<>(this, &GM::OnNextLevelClick));
     GameData::Instance().LoadGameData();
     audioClip = platform::Resources::LoadSound("sound");
-    audioSource = MainCamera().gameObject().GetComponent<platform::AudioSource>();
+    audioSource = Camera::RequireMain().gameObject().GetComponent<platform::AudioSource>();
 }
 
 void GM::BuildScene() {
@@ -63,7 +53,7 @@ void GM::BuildScene() {
     p->AddComponent<LevelPathAnimate>()->SetPoints(points);
     UpdateWeaponOrTrail();
 
-    platform::Transform& cam = MainCamera().transform();
+    platform::Transform& cam = Camera::RequireMain().transform();
     cam.SetParent(&p->transform(), true);
     cam.SetLocalPosition(Vector3::Zero());
     cam.SetLocalEulerAngles(Vector3::Zero());
@@ -131,7 +121,7 @@ void GM::NextLevel() {
 }
 
 void GM::CleanScene() {
-    MainCamera().transform().SetParent(nullptr, true);
+    Camera::RequireMain().transform().SetParent(nullptr, true);
     platform::Object::DestroyImmediate(currentLevel.get());
     // Thrown fruit and cut pieces fly without a parent, so they outlive "root"; left behind, a
     // whole fruit hovering on the course would end the next run at the new player's breaker.

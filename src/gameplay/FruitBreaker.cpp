@@ -17,8 +17,7 @@ void FruitBreaker::OnTriggerEnter(platform::Collider& other) {
     if (!sliceable) throw MissingReferenceError("Fruit '" + fruit.name() + "' has no FruitSliceable.");
     if (sliceable->fruitType != FruitType::full) return;
 
-    platform::Camera* camera = platform::Camera::main();
-    if (!camera) throw MissingReferenceError("There is no camera tagged \"MainCamera\".");
+    platform::Camera* camera = &platform::Camera::RequireMain();
     platform::Tweens::Kill(camera->transform(), true);
     platform::Tweens::ShakePosition(camera->transform(), 0.3f, 1.0f, 10.0f, 90.0f, false, true);
     platform::Object::Destroy(&fruit);

@@ -89,8 +89,7 @@ platform::Task GiftFruit::BoomRoutine(Ref<GiftFruit> self) {
 }
 
 void GiftFruit::ShakeCamera() {
-    platform::Camera* camera = platform::Camera::main();
-    if (!camera) throw MissingReferenceError("There is no camera tagged \"MainCamera\".");
+    platform::Camera* camera = &platform::Camera::RequireMain();
     Transform& t = camera->transform();
     Tweens::Kill(t, true);
     t.SetLocalRotation(platform::Quaternion::Identity());

@@ -18,18 +18,8 @@ using platform::Ref;
 using platform::Vector2;
 using platform::Vector3;
 
-namespace {
-
-Camera& MainCamera() {
-    Camera* cam = Camera::main();
-    if (!cam) throw MissingReferenceError("There is no camera tagged \"MainCamera\".");
-    return *cam;
-}
-
-}  // namespace
-
 void Player::OnStart() {
-    Vector3 centre = MainCamera().ViewportToScreenPoint({0.5f, 0.5f, 0.0f});
+    Vector3 centre = Camera::RequireMain().ViewportToScreenPoint({0.5f, 0.5f, 0.0f});
     targetPos = {centre.x, centre.y};
     SwordModel2(true);
 }
@@ -43,7 +33,7 @@ void Player::SwordModel2(bool init) {
     Vector2 delta = pointer - oldMouse;
     oldMouse = pointer;
 
-    Camera& cam = MainCamera();
+    Camera& cam = Camera::RequireMain();
     Vector2 moved2 = targetPos + delta;
     Vector3 v = cam.ScreenToViewportPoint({moved2.x, moved2.y, 0.0f});
     if (init) {

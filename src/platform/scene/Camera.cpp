@@ -6,6 +6,7 @@
 #include "platform/content/ComponentRegistry.h"
 #include "platform/math/Mathf.h"
 #include "platform/scene/Engine.h"
+#include "platform/scene/MissingReferenceError.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Screen.h"
 
@@ -24,6 +25,12 @@ Camera* Camera::main() {
     for (Camera* c : reg->cameras)
         if (c->gameObject().CompareTag("MainCamera")) return c;
     return nullptr;
+}
+
+Camera& Camera::RequireMain() {
+    Camera* cam = main();
+    if (!cam) throw MissingReferenceError("There is no camera tagged \"MainCamera\".");
+    return *cam;
 }
 
 void Camera::OnEnable() { Engine::Current().GetSystem<CameraRegistry>().cameras.push_back(this); }

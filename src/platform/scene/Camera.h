@@ -26,6 +26,8 @@ public:
 
     /// The enabled camera whose object is tagged "MainCamera", or null.
     static Camera* main();
+    /// Camera::main(), or a MissingReferenceError when there is none.
+    static Camera& RequireMain();
 
     void OnEnable() override;
     void OnDisable() override;
