@@ -6,6 +6,8 @@
 #include "app/AutoPlayer.h"
 #include "app/CommandLine.h"
 #include "app/GameBoot.h"
+#include "core/GM.h"
+#include "core/GameData.h"
 #include "app/HeadlessHost.h"
 #include "app/LevelDump.h"
 #include "app/OffscreenHost.h"
@@ -36,6 +38,11 @@ std::string FindContent(const CommandLine& cl, const char* argv0) {
 std::function<void()> BootScene(const CommandLine& cl) {
     return [cl] {
         GameBoot::BuildStartScene();
+        if (cl.level) {
+            // Start on another level: the record says so, and the first course is built again.
+            GameData::Instance()._gameData._level = *cl.level;
+            GM::Instance().Restart();
+        }
         if (!cl.autoplay) return;
         platform::GameObject* bot = platform::GameObject::Create("AutoPlayer");
         bot->SetDontDestroyOnLoad();
