@@ -62,16 +62,7 @@ ContentStore::ContentStore() {
 #endif
 }
 
-ContentStore::~ContentStore() {
-#ifndef ORCHARD_NO_THREADS
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        stopping_ = true;
-    }
-    wake_.notify_all();
-    if (worker_.joinable()) worker_.join();
-#endif
-}
+ContentStore::~ContentStore() = default;
 
 ContentStore& ContentStore::Current() { return Engine::Current().GetSystem<ContentStore>(); }
 
@@ -154,12 +145,8 @@ std::shared_ptr<AssetRequestHandle::State> ContentStore::StartAsync(Kind kind, c
     job->state = slot;
 #ifndef ORCHARD_NO_THREADS
     if (threaded_) {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (!worker_.joinable()) worker_ = std::thread([this] { WorkerLoop(); });
-            queue_.push_back(std::move(job));
-        }
-        wake_.notify_one();
+        if (!work_) work_ = std::make_unique<WorkQueue<Job>>([this](Job& j) { Execute(j); }, 1);
+        work_->Push(std::move(job));
         return slot;
     }
 #endif
@@ -181,22 +168,6 @@ void ContentStore::Execute(Job& job) {
         job.error = std::current_exception();
     }
 }
-
-#ifndef ORCHARD_NO_THREADS
-void ContentStore::WorkerLoop() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    for (;;) {
-        wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-        if (stopping_) return;
-        std::shared_ptr<Job> job = std::move(queue_.front());
-        queue_.pop_front();
-        lock.unlock();
-        Execute(*job);
-        lock.lock();
-        finished_.push_back(std::move(job));
-    }
-}
-#endif
 
 void ContentStore::Complete(Job& job) {
     AssetRequestHandle::State& s = *job.state;
@@ -237,11 +208,7 @@ void ContentStore::OnAsyncPhase() {
         }
     }
 #ifndef ORCHARD_NO_THREADS
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        for (auto& job : finished_) ready.push_back(std::move(job));
-        finished_.clear();
-    }
+    if (work_) work_->TakeFinished(ready);
 #endif
     for (auto& job : ready) {
         // A load asked for in this frame completes in a later one, however fast the worker was.

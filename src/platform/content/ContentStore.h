@@ -2,19 +2,13 @@
 
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <type_traits>
 #include <unordered_map>
 #include <vector>
 
-#ifndef ORCHARD_NO_THREADS
-#include <condition_variable>
-#include <mutex>
-#include <thread>
-#endif
-
+#include "platform/async/WorkQueue.h"
 #include "platform/content/AssetRequest.h"
 #include "platform/render/Picture.h"
 #include "platform/scene/EngineSystem.h"
@@ -110,9 +104,6 @@ private:
     std::unordered_map<std::string, StatePtr>& Map(Kind kind) { return kind == Kind::Template ? templates_ : pictures_; }
     void Execute(Job& job);
     void Complete(Job& job);
-#ifndef ORCHARD_NO_THREADS
-    void WorkerLoop();
-#endif
 
     std::unordered_map<std::string, StatePtr> templates_;
     std::unordered_map<std::string, StatePtr> pictures_;
@@ -122,12 +113,7 @@ private:
     std::vector<std::shared_ptr<Job>> inlineJobs_;
     std::vector<std::shared_ptr<Job>> waiting_;
 #ifndef ORCHARD_NO_THREADS
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<std::shared_ptr<Job>> queue_;
-    std::vector<std::shared_ptr<Job>> finished_;
-    bool stopping_ = false;
-    std::thread worker_;
+    std::unique_ptr<WorkQueue<Job>> work_;
 #endif
 };
 

@@ -35,16 +35,7 @@ SliceWorkers::SliceWorkers() {
 #endif
 }
 
-SliceWorkers::~SliceWorkers() {
-#ifndef ORCHARD_NO_THREADS
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        stopping_ = true;
-    }
-    wake_.notify_all();
-    for (std::thread& t : workers_) t.join();
-#endif
-}
+SliceWorkers::~SliceWorkers() = default;
 
 SliceWorkers& SliceWorkers::Current() { return Engine::Current().GetSystem<SliceWorkers>(); }
 
@@ -60,7 +51,7 @@ int SliceWorkers::threadCount() const {
 #ifdef ORCHARD_NO_THREADS
     return 0;
 #else
-    return static_cast<int>(workers_.size());
+    return work_ ? work_->runningThreads() : 0;
 #endif
 }
 
@@ -74,12 +65,8 @@ void SliceWorkers::Submit(std::shared_ptr<const Mesh> mesh, const SlicePlane& pl
     inFlight_++;
 #ifndef ORCHARD_NO_THREADS
     if (threaded_) {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (workers_.empty()) StartWorkers();
-            queue_.push_back(std::move(job));
-        }
-        wake_.notify_one();
+        if (!work_) work_ = std::make_unique<WorkQueue<Job>>(&SliceWorkers::Execute, WorkerCount());
+        work_->Push(std::move(job));
         return;
     }
 #endif
@@ -94,28 +81,6 @@ void SliceWorkers::Execute(Job& job) {
         job.outcome.error = std::current_exception();
     }
 }
-
-#ifndef ORCHARD_NO_THREADS
-void SliceWorkers::StartWorkers() {
-    const int count = WorkerCount();
-    for (int i = 0; i < count; ++i) workers_.emplace_back([this] { WorkerLoop(); });
-}
-
-void SliceWorkers::WorkerLoop() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    for (;;) {
-        wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-        if (stopping_) return;
-        std::shared_ptr<Job> job = std::move(queue_.front());
-        queue_.pop_front();
-        lock.unlock();
-        Execute(*job);
-        lock.lock();
-        // Handed back under the lock, so the job is released on the main thread.
-        finished_.push_back(std::move(job));
-    }
-}
-#endif
 
 void SliceWorkers::OnAsyncPhase() {
     const int64_t frame = CurrentFrame();
@@ -134,11 +99,7 @@ void SliceWorkers::OnAsyncPhase() {
         }
     }
 #ifndef ORCHARD_NO_THREADS
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        for (auto& job : finished_) ready.push_back(std::move(job));
-        finished_.clear();
-    }
+    if (work_) work_->TakeFinished(ready);
 #endif
     std::sort(ready.begin(), ready.end(),
               [](const std::shared_ptr<Job>& a, const std::shared_ptr<Job>& b) { return a->sequence < b->sequence; });

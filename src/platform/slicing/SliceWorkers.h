@@ -1,18 +1,12 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <vector>
 
-#ifndef ORCHARD_NO_THREADS
-#include <condition_variable>
-#include <mutex>
-#include <thread>
-#endif
-
+#include "platform/async/WorkQueue.h"
 #include "platform/render/Mesh.h"
 #include "platform/scene/EngineSystem.h"
 #include "platform/slicing/MeshSlicer.h"
@@ -69,10 +63,6 @@ private:
     struct Job;
 
     static void Execute(Job& job);
-#ifndef ORCHARD_NO_THREADS
-    void StartWorkers();
-    void WorkerLoop();
-#endif
 
     bool threaded_ = true;
     int inFlight_ = 0;
@@ -82,12 +72,7 @@ private:
     std::vector<std::shared_ptr<Job>> inlineJobs_;
     std::vector<std::shared_ptr<Job>> waiting_;
 #ifndef ORCHARD_NO_THREADS
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<std::shared_ptr<Job>> queue_;
-    std::vector<std::shared_ptr<Job>> finished_;
-    bool stopping_ = false;
-    std::vector<std::thread> workers_;
+    std::unique_ptr<WorkQueue<Job>> work_;
 #endif
 };
 
