@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 2;
     }
-    const CommandLine& cl = *parsed;
+    CommandLine cl = *parsed;
     if (cl.help) {
         std::fputs(CommandLine::Usage(), stdout);
         return 0;
@@ -118,10 +118,13 @@ int main(int argc, char** argv) {
             return host.Run(options);
         }
         std::fprintf(stderr, "orchard: no display found; run with --headless (or --screenshot FILE.png)\n");
+        // Without a display the bot shows what the game does, a few levels at full speed.
+        cl.autoplay = true;
+        if (!cl.levels) cl.levels = 3;
     }
     platform::Application::SetHeadless(true);
     platform::Engine engine;
-    HeadlessHost host(engine, boot);
+    HeadlessHost host(engine, BootScene(cl));
     // The bot plays until its levels are done; a plain headless run stops after 600 frames.
     int frames = cl.frames ? *cl.frames : (cl.autoplay ? -1 : 600);
     if (cl.autoplay && !cl.levels && !cl.frames) frames = 60 * 60 * 10;
