@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -153,8 +154,10 @@ private:
     float reach_ = 0.0f;
 };
 
-// Open-addressed map from an edge (two vertex indices packed in 64 bits) to a value, with the
-// same generation-stamp reuse as the welder.
+// Open-addressed map from an edge (two vertex indices packed in 64 bits) to a value. Keys and
+// values live apart and the key array is cleared with one sequential fill per cut: the fill
+// streams the table into cache, where stamping slots with a generation left every first
+// probe of a cut a cache miss.
 class EdgeTable {
 public:
     void Reset(size_t expected) {
@@ -167,49 +170,51 @@ public:
     uint32_t& FindOrAdd(uint64_t key, bool& added) {
         if ((count_ + 1) * 2 > mask_ + 1) Grow();
         uint32_t h = Mix(key) & mask_;
-        for (; slots_[h].gen == gen_; h = (h + 1) & mask_)
-            if (slots_[h].key == key) {
+        for (; keys_[h] != kEmpty; h = (h + 1) & mask_)
+            if (keys_[h] == key) {
                 added = false;
-                return slots_[h].value;
+                return values_[h];
             }
-        slots_[h] = {key, gen_, kInvalid};
+        keys_[h] = key;
+        values_[h] = kInvalid;
         ++count_;
         added = true;
-        return slots_[h].value;
+        return values_[h];
     }
 
 private:
-    struct Slot {
-        uint64_t key;
-        uint32_t gen;
-        uint32_t value;
-    };
+    // No edge packs to this: vertex indices stay below 2^30.
+    static constexpr uint64_t kEmpty = ~0ull;
 
     void Grow() {
-        moved_.clear();
+        movedKeys_.clear();
+        movedValues_.clear();
         for (uint32_t h = 0; h <= mask_; ++h)
-            if (slots_[h].gen == gen_) moved_.push_back(slots_[h]);
+            if (keys_[h] != kEmpty) {
+                movedKeys_.push_back(keys_[h]);
+                movedValues_.push_back(values_[h]);
+            }
         Use((static_cast<size_t>(mask_) + 1) * 2);
-        for (const Slot& m : moved_) {
-            uint32_t h = Mix(m.key) & mask_;
-            while (slots_[h].gen == gen_) h = (h + 1) & mask_;
-            slots_[h] = {m.key, gen_, m.value};
+        for (size_t i = 0; i < movedKeys_.size(); ++i) {
+            uint32_t h = Mix(movedKeys_[i]) & mask_;
+            while (keys_[h] != kEmpty) h = (h + 1) & mask_;
+            keys_[h] = movedKeys_[i];
+            values_[h] = movedValues_[i];
         }
     }
 
     void Use(size_t size) {
-        if (slots_.size() < size) slots_.resize(size, Slot{0, 0, kInvalid});
-        mask_ = static_cast<uint32_t>(size - 1);
-        if (++gen_ == 0) {
-            for (Slot& s : slots_) s.gen = 0;
-            gen_ = 1;
+        if (keys_.size() < size) {
+            keys_.resize(size);
+            values_.resize(size);
         }
+        std::fill(keys_.begin(), keys_.begin() + static_cast<std::ptrdiff_t>(size), kEmpty);
+        mask_ = static_cast<uint32_t>(size - 1);
     }
 
-    std::vector<Slot> slots_;
-    std::vector<Slot> moved_;
+    std::vector<uint64_t> keys_, movedKeys_;
+    std::vector<uint32_t> values_, movedValues_;
     uint32_t mask_ = 0;
-    uint32_t gen_ = 0;
     size_t count_ = 0;
 };
 
@@ -291,6 +296,66 @@ struct Scratch {
     std::vector<uint32_t> capTris, capVertex, capPoints;
 };
 
+// Pieces whose last owner let go, kept with their buffers for the next cuts: a cut's output then
+// lands in memory that is already mapped (and often still cached) rather than in fresh pages
+// the system has to fault in. Bounded in count and bytes; anything beyond is freed. The pool
+// is never destroyed, so a piece released during shutdown still finds it.
+class MeshPool {
+public:
+    static MeshPool& Get() {
+        static MeshPool* pool = new MeshPool;
+        return *pool;
+    }
+
+    // An empty mesh, recycled when one is at hand, that returns here when released.
+    std::shared_ptr<Mesh> Take() {
+        Mesh* mesh = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (!free_.empty()) {
+                mesh = free_.back();
+                free_.pop_back();
+                bytes_ -= Bytes(*mesh);
+            }
+        }
+        if (!mesh) mesh = new Mesh;
+        return std::shared_ptr<Mesh>(mesh, [](Mesh* m) { Get().Give(m); });
+    }
+
+private:
+    static constexpr size_t kMaxMeshes = 8;
+    static constexpr size_t kMaxBytes = size_t{8} << 20;
+
+    static size_t Bytes(const Mesh& m) {
+        return m.vertices.capacity() * sizeof(MeshVertex) + m.indices.capacity() * sizeof(uint32_t) +
+               m.subMeshes.capacity() * sizeof(Mesh::SubMesh);
+    }
+
+    void Give(Mesh* mesh) {
+        mesh->vertices.clear();
+        mesh->indices.clear();
+        mesh->subMeshes.clear();
+        mesh->bounds = Bounds{};
+        mesh->version = 0;
+        const size_t bytes = Bytes(*mesh);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (free_.size() < kMaxMeshes && bytes_ + bytes <= kMaxBytes) {
+                free_.push_back(mesh);
+                bytes_ += bytes;
+                return;
+            }
+        }
+        delete mesh;
+    }
+
+    MeshPool() { free_.reserve(kMaxMeshes); }
+
+    std::mutex mutex_;
+    std::vector<Mesh*> free_;
+    size_t bytes_ = 0;
+};
+
 Scratch& LocalScratch() {
     thread_local Scratch scratch;
     return scratch;
@@ -323,7 +388,7 @@ public:
         for (uint32_t i = 0; i < s_.loops.size(); ++i) {
             if (s_.loops[i].flat)
                 TriangulateFlat(s_.loops[i]);
-            else if (s_.loops[i].outer)
+            else if (s_.loops[i].outer && !Fan(i))
                 Triangulate(i);
         }
         NumberCapVertices();
@@ -537,6 +602,47 @@ private:
         for (uint32_t i = 0; i < s_.nodes.size(); ++i)
             if (s_.pointCount[s_.nodes[i].point] > 1) s_.twins.push_back(i);
         EarClip(start, outer.reversed);
+    }
+
+    // A ring without holes that is star-shaped from one of its corners is fanned from there,
+    // skipping the ear clipper. The corner and every fan triangle must turn left by more than
+    // rounding noise and no fan triangle may be thin next to its longest side; every ray from
+    // the corner must lie within the corner's own angle (less than a half turn), so the rays
+    // sweep that angle once and the triangles neither overlap nor leave gaps. Convex sections,
+    // the usual cut, pass; any other ring goes to the ear clipper. Returns whether it fanned.
+    bool Fan(uint32_t outerIndex) {
+        for (const Loop& loop : s_.loops)
+            if (!loop.flat && !loop.outer && loop.parent == static_cast<int32_t>(outerIndex)) return false;
+        const Loop& ring = s_.loops[outerIndex];
+        s_.nodes.clear();
+        uint32_t rightmost = 0;
+        BuildRing(ring, rightmost);
+        const std::vector<EarNode>& nodes = s_.nodes;
+        const uint32_t n = ring.count;
+        // The apex: the first corner that is convex along with both its neighbours, so that no
+        // straight run of outline points leads away from it.
+        uint32_t apex = kInvalid;
+        for (uint32_t i = 0; i < n && apex == kInvalid; ++i) {
+            const uint32_t p = (i + n - 1) % n, q = (i + 1) % n;
+            if (Convex(nodes[p], nodes[i], nodes[q]) && Convex(nodes[i], nodes[q], nodes[(q + 1) % n]) &&
+                Convex(nodes[(p + n - 1) % n], nodes[p], nodes[i]))
+                apex = i;
+        }
+        if (apex == kInvalid) return false;
+        const EarNode& o = nodes[apex];
+        const EarNode& first = nodes[(apex + 1) % n];
+        const EarNode& last = nodes[(apex + n - 1) % n];
+        for (uint32_t k = 1; k + 1 < n; ++k) {
+            const EarNode& b = nodes[(apex + k) % n];
+            const EarNode& c = nodes[(apex + k + 1) % n];
+            if (Cross(o, first, c) < 0.0 || Cross(o, c, last) < 0.0 || !Convex(o, b, c)) return false;
+            const double ob = (b.x - o.x) * (b.x - o.x) + (b.y - o.y) * (b.y - o.y);
+            const double oc = (c.x - o.x) * (c.x - o.x) + (c.y - o.y) * (c.y - o.y);
+            const double bc = (c.x - b.x) * (c.x - b.x) + (c.y - b.y) * (c.y - b.y);
+            if (!(Cross(o, b, c) > 1e-5 * std::max({ob, oc, bc}))) return false;
+        }
+        for (uint32_t k = 1; k + 1 < n; ++k) EmitTriangle(apex, (apex + k) % n, (apex + k + 1) % n, ring.reversed);
+        return true;
     }
 
     // A loop with no area to speak of, capped in its own order so the piece stays closed.
@@ -1249,7 +1355,7 @@ private:
         std::shared_ptr<Mesh> piece[2];
         for (int side = 0; side < 2; ++side) {
             if (used_[side][0] + used_[side][1] == 0) continue;
-            piece[side] = std::make_shared<Mesh>();
+            piece[side] = MeshPool::Get().Take();
             piece[side]->vertices.reserve(strict_[side] + s_.extras[side].size() + capVertices);
             piece[side]->indices.reserve(used_[side][0] + used_[side][1] + capIndices);
         }

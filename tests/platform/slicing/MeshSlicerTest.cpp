@@ -242,6 +242,45 @@ Mesh TunnelBox() {
     return Voxels(cells);
 }
 
+// A prism of height 1 over a counter-clockwise polygon in the xy plane, with the top and bottom
+// faces made of the given triangles (corner numbers) and two wall quads, one above the other, on
+// every side. The cut at mid-height runs along the quads' shared edges, so its outline has points
+// only at the corners: the cap sees the bare polygon. Tilted cuts cross the quads' diagonals.
+Mesh Prism(const std::vector<std::pair<float, float>>& corners, const std::vector<std::array<uint32_t, 3>>& faces) {
+    Mesh m;
+    const uint32_t n = static_cast<uint32_t>(corners.size());
+    for (float z : {0.0f, 1.0f}) {
+        const Vector3 outward{0, 0, z > 0 ? 1.0f : -1.0f};
+        const uint32_t base = static_cast<uint32_t>(m.vertices.size());
+        for (const auto& c : corners) m.vertices.push_back({{c.first, c.second, z}, outward, {c.first, c.second}});
+        for (const auto& f : faces) AddFacing(m, base + f[0], base + f[1], base + f[2], outward);
+    }
+    for (uint32_t i = 0; i < n; ++i) {
+        const auto [x0, y0] = corners[i];
+        const auto [x1, y1] = corners[(i + 1) % n];
+        const Vector3 outward = Vector3{y1 - y0, x0 - x1, 0}.Normalized();
+        for (float z : {0.0f, 0.5f}) {
+            const uint32_t base = static_cast<uint32_t>(m.vertices.size());
+            m.vertices.push_back({{x0, y0, z}, outward, {0, z}});
+            m.vertices.push_back({{x1, y1, z}, outward, {1, z}});
+            m.vertices.push_back({{x1, y1, z + 0.5f}, outward, {1, z + 0.5f}});
+            m.vertices.push_back({{x0, y0, z + 0.5f}, outward, {0, z + 0.5f}});
+            AddFacing(m, base, base + 1, base + 2, outward);
+            AddFacing(m, base, base + 2, base + 3, outward);
+        }
+    }
+    return Finish(std::move(m));
+}
+
+// An arrowhead: concave, yet star-shaped from its tip.
+Mesh ArrowPrism() { return Prism({{0, 0}, {2, 1}, {4, 0}, {2, 3}}, {{{0, 1, 3}}, {{1, 2, 3}}}); }
+
+// A U with corners only: its first convex corner sees past the inner notch.
+Mesh UPrism() {
+    return Prism({{0, 0}, {3, 0}, {3, 3}, {2, 3}, {2, 1}, {1, 1}, {1, 3}, {0, 3}},
+                 {{{0, 1, 4}}, {{1, 2, 3}}, {{1, 3, 4}}, {{0, 4, 5}}, {{0, 5, 6}}, {{0, 6, 7}}});
+}
+
 struct CutCase {
     std::string name;
     std::function<Mesh()> make;
@@ -293,6 +332,12 @@ INSTANTIATE_TEST_SUITE_P(
                 TubeSection(1.0f, 0.3f, 32, 16, 360, 0)},
         CutCase{"TorusHoleOffVertices", [] { return Tube(1.0f, 0.3f, 32, 16, 360); }, Plane({0, -1, 0}, 0.17f),
                 TubeSection(1.0f, 0.3f, 32, 16, 360, -0.17f)},
+        CutCase{"ArrowConcaveSection", ArrowPrism, Plane({0, 0, 1}, 0.5f), 4.0},
+        CutCase{"ArrowTilted", ArrowPrism, Plane({0.1f, 0.05f, 1}, 0.5f),
+                4.0 * Vector3{0.1f, 0.05f, 1}.Magnitude()},
+        CutCase{"UCornersOnlySection", UPrism, Plane({0, 0, 1}, 0.5f), 7.0},
+        CutCase{"UCornersOnlyTilted", UPrism, Plane({-0.08f, 0.1f, 1}, 0.5f),
+                7.0 * Vector3{-0.08f, 0.1f, 1}.Magnitude()},
         CutCase{"TunnelAcross", TunnelBox, Plane({0, 0, 1}, 1.5f), 8.0},
         CutCase{"TunnelAcrossThroughVertices", TunnelBox, Plane({0, 0, 1}, 1.0f), 8.0},
         CutCase{"TunnelAlongSplitsInTwoStrips", TunnelBox, Plane({1, 0, 0}, 1.5f), 6.0}),
