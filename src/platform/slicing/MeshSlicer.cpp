@@ -307,7 +307,8 @@ public:
         return *pool;
     }
 
-    // An empty mesh, recycled when one is at hand, that returns here when released.
+    // A mesh, recycled when one is at hand, that returns here when released. A recycled one
+    // still holds its last vertices and indices, for the caller to size and overwrite.
     std::shared_ptr<Mesh> Take() {
         Mesh* mesh = nullptr;
         {
@@ -331,9 +332,9 @@ private:
                m.subMeshes.capacity() * sizeof(Mesh::SubMesh);
     }
 
+    // Vertices and indices keep their size and stale contents: the next cut overwrites them,
+    // and a vector resized within its old size fills nothing.
     void Give(Mesh* mesh) {
-        mesh->vertices.clear();
-        mesh->indices.clear();
         mesh->subMeshes.clear();
         mesh->bounds = Bounds{};
         mesh->version = 0;
@@ -1330,38 +1331,46 @@ private:
         }
     }
 
-    static void Grow(Vector3& lo, Vector3& hi, const MeshVertex* first, const MeshVertex* last) {
-        // Locals, so the running bounds stay in registers rather than being stored back on
-        // every vertex (they could alias the vertex floats as far as the compiler knows).
-        // Two interleaved accumulators halve the min/max dependency chains.
+    // Copies [first, last) to out and grows the bounds on the way, while the data is at hand.
+    // Locals keep the running bounds in registers (the compiler cannot rule out that they alias
+    // the vertex floats), and two interleaved accumulators halve the min/max dependency chains.
+    static MeshVertex* CopyGrow(Vector3& lo, Vector3& hi, const MeshVertex* first, const MeshVertex* last,
+                                MeshVertex* out) {
         Vector3 l0 = lo, h0 = hi, l1 = lo, h1 = hi;
-        for (; last - first >= 2; first += 2) {
-            l0 = Vector3::Min(l0, first[0].position);
-            h0 = Vector3::Max(h0, first[0].position);
-            l1 = Vector3::Min(l1, first[1].position);
-            h1 = Vector3::Max(h1, first[1].position);
+        for (; last - first >= 2; first += 2, out += 2) {
+            const MeshVertex a = first[0], b = first[1];
+            out[0] = a;
+            out[1] = b;
+            l0 = Vector3::Min(l0, a.position);
+            h0 = Vector3::Max(h0, a.position);
+            l1 = Vector3::Min(l1, b.position);
+            h1 = Vector3::Max(h1, b.position);
         }
         if (first != last) {
+            *out++ = *first;
             l0 = Vector3::Min(l0, first->position);
             h0 = Vector3::Max(h0, first->position);
         }
         lo = Vector3::Min(l0, l1);
         hi = Vector3::Max(h0, h1);
+        return out;
     }
 
     SliceResult Output() {
         const size_t capIndices = s_.capTris.size();
         const uint32_t capVertices = static_cast<uint32_t>(s_.capPoints.size());
         std::shared_ptr<Mesh> piece[2];
+        MeshVertex* out[2] = {nullptr, nullptr};
         for (int side = 0; side < 2; ++side) {
             if (used_[side][0] + used_[side][1] == 0) continue;
             piece[side] = MeshPool::Get().Take();
-            piece[side]->vertices.reserve(strict_[side] + s_.extras[side].size() + capVertices);
-            piece[side]->indices.reserve(used_[side][0] + used_[side][1] + capIndices);
+            // Pooled pieces keep their old contents, so sizing them seldom has to fill anything.
+            piece[side]->vertices.resize(strict_[side] + s_.extras[side].size() + capVertices);
+            piece[side]->indices.resize(used_[side][0] + used_[side][1] + capIndices);
+            out[side] = piece[side]->vertices.data();
         }
         if (!piece[0] && !piece[1]) return {};
-        // The input's vertices off the plane go over in runs, in their original order; the
-        // bounds grow on the way, while the data is at hand.
+        // The input's vertices off the plane go over in runs, in their original order.
         constexpr float kInf = std::numeric_limits<float>::infinity();
         Vector3 lo[2] = {{kInf, kInf, kInf}, {kInf, kInf, kInf}}, hi[2] = {-lo[0], -lo[1]};
         const uint32_t* code = s_.code.data();
@@ -1369,10 +1378,8 @@ private:
             const uint32_t side = code[i] >> kSideShift;
             size_t j = i + 1;
             while (j < vertexCount_ && (code[j] >> kSideShift) == side) ++j;
-            if (side != kOn && piece[side - 1]) {
-                piece[side - 1]->vertices.insert(piece[side - 1]->vertices.end(), verts_ + i, verts_ + j);
-                Grow(lo[side - 1], hi[side - 1], verts_ + i, verts_ + j);
-            }
+            if (side != kOn && out[side - 1])
+                out[side - 1] = CopyGrow(lo[side - 1], hi[side - 1], verts_ + i, verts_ + j, out[side - 1]);
             i = j;
         }
         double minU = std::numeric_limits<double>::infinity(), maxU = -minU, minV = minU, maxV = -minU;
@@ -1388,37 +1395,36 @@ private:
         for (int side = 0; side < 2; ++side) {
             if (!piece[side]) continue;
             Mesh& m = *piece[side];
-            m.vertices.insert(m.vertices.end(), s_.extras[side].begin(), s_.extras[side].end());
-            Grow(lo[side], hi[side], s_.extras[side].data(), s_.extras[side].data() + s_.extras[side].size());
-            const uint32_t capBase = static_cast<uint32_t>(m.vertices.size());
+            const std::vector<MeshVertex>& extras = s_.extras[side];
+            MeshVertex* w = CopyGrow(lo[side], hi[side], extras.data(), extras.data() + extras.size(), out[side]);
+            const uint32_t capBase = static_cast<uint32_t>(w - m.vertices.data());
             const Vector3 capNormal = side == 0 ? n_ : -n_;
+            Vector3 l = lo[side], h = hi[side];
             for (uint32_t id : s_.capPoints) {
                 const float u = static_cast<float>((s_.px[id] - minU) * spanU);
                 const float v = static_cast<float>((s_.py[id] - minV) * spanV);
                 // Seen from outside, texture u runs along plane v on the negative cap and along
                 // plane u on the positive one, so neither reads mirrored.
-                const Vector3& p = s_.points[id];
-                m.vertices.push_back({p, capNormal, side == 0 ? Vector2{v, u} : Vector2{u, v}});
-                lo[side] = Vector3::Min(lo[side], p);
-                hi[side] = Vector3::Max(hi[side], p);
+                const Vector3 p = s_.points[id];
+                *w++ = {p, capNormal, side == 0 ? Vector2{v, u} : Vector2{u, v}};
+                l = Vector3::Min(l, p);
+                h = Vector3::Max(h, p);
             }
-            const std::vector<uint32_t>& skin = s_.tris[side][0];
-            const std::vector<uint32_t>& cut = s_.tris[side][1];
-            m.indices.insert(m.indices.end(), skin.begin(), skin.begin() + static_cast<std::ptrdiff_t>(used_[side][0]));
-            m.indices.insert(m.indices.end(), cut.begin(), cut.begin() + static_cast<std::ptrdiff_t>(used_[side][1]));
-            const size_t capStart = m.indices.size();
-            m.indices.resize(capStart + capIndices);
+            const size_t skinCount = used_[side][0], cutCount = used_[side][1];
+            uint32_t* idx = m.indices.data();
+            std::copy(s_.tris[side][0].data(), s_.tris[side][0].data() + skinCount, idx);
+            std::copy(s_.tris[side][1].data(), s_.tris[side][1].data() + cutCount, idx + skinCount);
             const uint32_t* ct = s_.capTris.data();
-            uint32_t* out = m.indices.data() + capStart;
+            uint32_t* capOut = idx + skinCount + cutCount;
             const size_t second = side == 0 ? 1 : 2, third = side == 0 ? 2 : 1;
             for (size_t t = 0; t < capIndices; t += 3) {
-                out[t] = capBase + ct[t];
-                out[t + 1] = capBase + ct[t + second];
-                out[t + 2] = capBase + ct[t + third];
+                capOut[t] = capBase + ct[t];
+                capOut[t + 1] = capBase + ct[t + second];
+                capOut[t + 2] = capBase + ct[t + third];
             }
-            const uint32_t skinCount = static_cast<uint32_t>(used_[side][0]);
-            m.subMeshes = {{0, skinCount}, {skinCount, static_cast<uint32_t>(m.indices.size()) - skinCount}};
-            m.bounds = m.vertices.empty() ? Bounds{} : Bounds::FromMinMax(lo[side], hi[side]);
+            const uint32_t skin = static_cast<uint32_t>(skinCount);
+            m.subMeshes = {{0, skin}, {skin, static_cast<uint32_t>(m.indices.size()) - skin}};
+            m.bounds = m.vertices.empty() ? Bounds{} : Bounds::FromMinMax(l, h);
             // Everything at one point: nothing to show or to cut again.
             if (m.bounds.extents == Vector3::Zero()) continue;
             (side == 0 ? result.negative : result.positive) = std::move(piece[side]);
