@@ -271,6 +271,7 @@ struct EarNode {
 struct Scratch {
     std::vector<IndexRange> ranges;
     std::vector<uint32_t> code;
+    std::vector<float> dist;  // signed distance of every vertex from the plane
     std::vector<OnPlaneVertex> onPlane;
     std::vector<uint32_t> tris[2][2];  // [side][group]: output indices before copying out
     std::vector<MeshVertex> extras[2];  // vertices a piece adds after its share of the input
@@ -1016,37 +1017,46 @@ public:
     }
 
 private:
-    float SignedDistance(const Vector3& p) const { return n_.x * p.x + n_.y * p.y + n_.z * p.z - dist_; }
-
     size_t SlowTriangleGuess() const {
         size_t total = 0;
         for (const IndexRange& r : s_.ranges) total += r.count / 3;
         return 16 + 4 * static_cast<size_t>(std::sqrt(static_cast<double>(total)));
     }
 
-    // Gives every vertex its side and, for vertices off the plane, its index in that piece.
+    // Gives every vertex its signed distance, its side and, for vertices off the plane, its
+    // index in that piece. The distances come first in a loop of their own, which the compiler
+    // vectorises; the sides and indices follow branch-free from the stored distances.
     bool Classify() {
-        if (s_.code.size() < vertexCount_) s_.code.resize(vertexCount_);
+        if (s_.code.size() < vertexCount_) {
+            s_.code.resize(vertexCount_);
+            s_.dist.resize(vertexCount_);
+        }
         s_.onPlane.clear();
         uint32_t* code = s_.code.data();
-        uint32_t negCount = 0, posCount = 0, onCount = 0;
+        float* dist = s_.dist.data();
+        const MeshVertex* verts = verts_;
+        const float nx = n_.x, ny = n_.y, nz = n_.z, d0 = dist_;
+        for (size_t i = 0; i < vertexCount_; ++i) {
+            const Vector3& p = verts[i].position;
+            dist[i] = nx * p.x + ny * p.y + nz * p.z - d0;
+        }
+        // Both running counts in one word: negatives in the low half, positives in the high.
+        uint64_t counts = 0;
         bool finite = true;
         const float eps = eps_;
-        const MeshVertex* verts = verts_;
-        // Branch-free: vertices on the plane take the next on-plane slot, the others the next
-        // index of their piece.
         for (size_t i = 0; i < vertexCount_; ++i) {
-            const float d = SignedDistance(verts[i].position);
+            const float d = dist[i];
             finite &= std::fabs(d) <= FLT_MAX;
-            const uint32_t neg = d < -eps, pos = d > eps, on = 1u - (neg | pos);
-            code[i] = ((neg | (pos << 1)) << kSideShift) | (neg ? negCount : (pos ? posCount : onCount));
-            negCount += neg;
-            posCount += pos;
-            onCount += on;
+            const uint32_t neg = d < -eps, pos = d > eps;
+            const uint32_t negCount = static_cast<uint32_t>(counts), posCount = static_cast<uint32_t>(counts >> 32);
+            const uint32_t onCount = static_cast<uint32_t>(i) - negCount - posCount;
+            const uint32_t index = (negCount & (0u - neg)) | (posCount & (0u - pos)) | (onCount & ((neg | pos) - 1u));
+            code[i] = ((neg | (pos << 1)) << kSideShift) | index;
+            counts += neg | (static_cast<uint64_t>(pos) << 32);
         }
-        s_.onPlane.assign(onCount, {kInvalid, kInvalid, kInvalid});
-        strict_[0] = negCount;
-        strict_[1] = posCount;
+        strict_[0] = static_cast<uint32_t>(counts);
+        strict_[1] = static_cast<uint32_t>(counts >> 32);
+        s_.onPlane.assign(vertexCount_ - strict_[0] - strict_[1], {kInvalid, kInvalid, kInvalid});
         return finite;
     }
 
@@ -1192,7 +1202,7 @@ private:
         if (!added) return s_.splits[slot];
         const MeshVertex& a = verts_[vNeg];
         const MeshVertex& b = verts_[vPos];
-        const float da = SignedDistance(a.position), db = SignedDistance(b.position);
+        const float da = s_.dist[vNeg], db = s_.dist[vPos];
         const float t = da / (da - db);
         MeshVertex m;
         m.position = a.position + (b.position - a.position) * t;
