@@ -1206,7 +1206,11 @@ private:
         const float t = da / (da - db);
         MeshVertex m;
         m.position = a.position + (b.position - a.position) * t;
-        m.normal = Vector3::Normalize(a.normal + (b.normal - a.normal) * t);
+        // Normalised with one division instead of three; an interpolated normal too short to
+        // trust becomes zero, as Vector3::Normalize makes it.
+        const Vector3 n = a.normal + (b.normal - a.normal) * t;
+        const float length = std::sqrt(Vector3::Dot(n, n));
+        m.normal = length > 1e-5f ? n * (1.0f / length) : Vector3{};
         m.uv = a.uv + (b.uv - a.uv) * t;
         const SplitVertex sv{strict_[0] + static_cast<uint32_t>(s_.extras[0].size()),
                              strict_[1] + static_cast<uint32_t>(s_.extras[1].size()),
