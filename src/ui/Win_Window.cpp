@@ -1,13 +1,10 @@
 #include "ui/Win_Window.h"
 
-#include <cmath>
 #include <optional>
-#include <string>
 
 #include "core/EventCenter.h"
 #include "core/GameData.h"
 #include "core/RefHolder.h"
-#include "platform/tween/Tweens.h"
 #include "services/AppsFlyerManager.h"
 #include "services/OMSDK.h"
 #include "services/Vornix.h"
@@ -20,7 +17,6 @@ using platform::Ref;
 namespace {
 
 constexpr float kEnergyPerWin = 100.0f;
-constexpr float kTweenSeconds = 1.5f;
 
 }  // namespace
 
@@ -51,33 +47,8 @@ void Win_Window::OnEnable() {
     data.energy += kEnergyPerWin;
     OMSDK::Instance().showInterAd();
 
-    const int32_t id = GetWitchTrailIcon();
-    if (id == -1) {
-        _unlockSlider->gameObject().SetActive(false);
-    } else {
-        _unlockSlider->gameObject().SetActive(true);
-        _particleImg->SetSprite(TrailUnlock::Icon(id));
-        _particleImg->SetNativeSize();
-        _particleImg->transform().SetLocalScale({0.5f, 0.5f, 0.0f});
-        float ratio = data.energy / static_cast<float>(TrailUnlock::NeedEnergy(id));
-        if (ratio >= 1.0f) {
-            data.trailUnLockId.push_back(id);
-            data._trailId = id;
-            data.energy = 0.0f;
-            ratio = 1.0f;
-        }
-        Ref<platform::Slider> slider = _unlockSlider;
-        platform::Tweens::Float(0.0f, ratio, kTweenSeconds, [slider](float v) {
-            if (slider) slider->SetValue(v);
-        }).SetTarget(*this);
-    }
-
-    Ref<platform::Text> coinText = _coinText;
-    platform::Tweens::Float(0.0f, 1.0f, kTweenSeconds, [coinText](float v) {
-        if (!coinText) return;
-        const float coins = static_cast<float>(RefHolder::Instance().levelCoin) * v;
-        coinText->SetText("X" + std::to_string(static_cast<long long>(std::ceil(coins))));
-    }).SetTarget(*this);
+    TrailUnlock::ShowProgress(GetWitchTrailIcon(), *_unlockSlider, *_particleImg, *this, true);
+    TrailUnlock::CountUpLevelCoins(*_coinText, *this);
 }
 
 void Win_Window::OnNextClick() {
