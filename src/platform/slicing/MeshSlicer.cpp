@@ -11,6 +11,11 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#include <xmmintrin.h>
+#endif
+
 namespace platform {
 namespace {
 
@@ -20,6 +25,29 @@ constexpr uint32_t kInvalid = 0xFFFFFFFFu;
 constexpr uint32_t kSideShift = 30;
 constexpr uint32_t kIndexMask = (1u << kSideShift) - 1u;
 constexpr uint32_t kOn = 0, kNeg = 1, kPos = 2;
+
+#if defined(__SSE2__)
+// For each 4-bit lane mask: every lane's rank among the set lanes before it, and their count.
+// Constant-initialised, so it is ready before any other code of the program runs.
+struct LaneRanks {
+    alignas(16) uint32_t rank[16][4];
+    uint32_t total[16];
+};
+constexpr LaneRanks MakeLaneRanks() {
+    LaneRanks t{};
+    for (unsigned m = 0; m < 16; ++m) {
+        uint32_t seen = 0;
+        for (unsigned k = 0; k < 4; ++k) {
+            t.rank[m][k] = seen;
+            seen += (m >> k) & 1u;
+        }
+        t.total[m] = seen;
+    }
+    return t;
+}
+constexpr LaneRanks kRanks = MakeLaneRanks();
+__m128i Ranks(unsigned mask) { return _mm_load_si128(reinterpret_cast<const __m128i*>(kRanks.rank[mask])); }
+#endif
 
 size_t NextPow2(size_t v) {
     size_t p = 1;
@@ -1024,39 +1052,67 @@ private:
     }
 
     // Gives every vertex its signed distance, its side and, for vertices off the plane, its
-    // index in that piece. The distances come first in a loop of their own, which the compiler
-    // vectorises; the sides and indices follow branch-free from the stored distances.
+    // index in that piece (for a vertex on the plane, its slot in the on-plane table). Four
+    // vertices go at a time where SSE2 is at hand; the rest go one by one, branch-free.
     bool Classify() {
         if (s_.code.size() < vertexCount_) {
             s_.code.resize(vertexCount_);
             s_.dist.resize(vertexCount_);
         }
-        s_.onPlane.clear();
         uint32_t* code = s_.code.data();
         float* dist = s_.dist.data();
         const MeshVertex* verts = verts_;
-        const float nx = n_.x, ny = n_.y, nz = n_.z, d0 = dist_;
-        for (size_t i = 0; i < vertexCount_; ++i) {
-            const Vector3& p = verts[i].position;
-            dist[i] = nx * p.x + ny * p.y + nz * p.z - d0;
-        }
-        // Both running counts in one word: negatives in the low half, positives in the high.
-        uint64_t counts = 0;
+        const float nx = n_.x, ny = n_.y, nz = n_.z, d0 = dist_, eps = eps_;
+        uint32_t count[3] = {0, 0, 0};  // on, negative, positive so far
         bool finite = true;
-        const float eps = eps_;
-        for (size_t i = 0; i < vertexCount_; ++i) {
-            const float d = dist[i];
-            finite &= std::fabs(d) <= FLT_MAX;
-            const uint32_t neg = d < -eps, pos = d > eps;
-            const uint32_t negCount = static_cast<uint32_t>(counts), posCount = static_cast<uint32_t>(counts >> 32);
-            const uint32_t onCount = static_cast<uint32_t>(i) - negCount - posCount;
-            const uint32_t index = (negCount & (0u - neg)) | (posCount & (0u - pos)) | (onCount & ((neg | pos) - 1u));
-            code[i] = ((neg | (pos << 1)) << kSideShift) | index;
-            counts += neg | (static_cast<uint64_t>(pos) << 32);
+        size_t i = 0;
+#if defined(__SSE2__)
+        {
+            const __m128 vnx = _mm_set1_ps(nx), vny = _mm_set1_ps(ny), vnz = _mm_set1_ps(nz), vd0 = _mm_set1_ps(d0);
+            const __m128 vEps = _mm_set1_ps(eps), vNegEps = _mm_set1_ps(-eps);
+            const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)), vMax = _mm_set1_ps(FLT_MAX);
+            const __m128i negBit = _mm_set1_epi32(static_cast<int>(kNeg << kSideShift));
+            const __m128i posBit = _mm_set1_epi32(static_cast<int>(kPos << kSideShift));
+            __m128 bad = _mm_setzero_ps();
+            for (; i + 4 <= vertexCount_; i += 4) {
+                // The first four floats of each vertex are its position and one normal component.
+                __m128 x = _mm_loadu_ps(&verts[i].position.x), y = _mm_loadu_ps(&verts[i + 1].position.x);
+                __m128 z = _mm_loadu_ps(&verts[i + 2].position.x), w = _mm_loadu_ps(&verts[i + 3].position.x);
+                _MM_TRANSPOSE4_PS(x, y, z, w);
+                const __m128 d = _mm_sub_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(vnx, x), _mm_mul_ps(vny, y)), _mm_mul_ps(vnz, z)), vd0);
+                _mm_storeu_ps(dist + i, d);
+                bad = _mm_or_ps(bad, _mm_cmpnle_ps(_mm_and_ps(d, absMask), vMax));
+                const __m128 neg = _mm_cmplt_ps(d, vNegEps), pos = _mm_cmpgt_ps(d, vEps);
+                const unsigned mn = static_cast<unsigned>(_mm_movemask_ps(neg));
+                const unsigned mp = static_cast<unsigned>(_mm_movemask_ps(pos));
+                const unsigned mo = 15u & ~(mn | mp);
+                const __m128i negMask = _mm_castps_si128(neg), posMask = _mm_castps_si128(pos);
+                const __m128i onMask = _mm_andnot_si128(_mm_or_si128(negMask, posMask), _mm_set1_epi32(-1));
+                const __m128i in = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(count[kNeg])), Ranks(mn));
+                const __m128i ip = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(count[kPos])), Ranks(mp));
+                const __m128i io = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(count[kOn])), Ranks(mo));
+                const __m128i c = _mm_or_si128(
+                    _mm_or_si128(_mm_and_si128(negMask, _mm_or_si128(in, negBit)), _mm_and_si128(posMask, _mm_or_si128(ip, posBit))),
+                    _mm_and_si128(onMask, io));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(code + i), c);
+                count[kNeg] += kRanks.total[mn];
+                count[kPos] += kRanks.total[mp];
+                count[kOn] += kRanks.total[mo];
+            }
+            finite = _mm_movemask_ps(bad) == 0;
         }
-        strict_[0] = static_cast<uint32_t>(counts);
-        strict_[1] = static_cast<uint32_t>(counts >> 32);
-        s_.onPlane.assign(vertexCount_ - strict_[0] - strict_[1], {kInvalid, kInvalid, kInvalid});
+#endif
+        for (; i < vertexCount_; ++i) {
+            const Vector3& p = verts[i].position;
+            const float d = nx * p.x + ny * p.y + nz * p.z - d0;
+            dist[i] = d;
+            finite &= std::fabs(d) <= FLT_MAX;
+            const uint32_t side = d < -eps ? kNeg : (d > eps ? kPos : kOn);
+            code[i] = (side << kSideShift) | count[side]++;
+        }
+        strict_[0] = count[kNeg];
+        strict_[1] = count[kPos];
+        s_.onPlane.assign(count[kOn], {kInvalid, kInvalid, kInvalid});
         return finite;
     }
 
