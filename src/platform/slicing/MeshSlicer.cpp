@@ -182,70 +182,6 @@ private:
     float reach_ = 0.0f;
 };
 
-// Open-addressed map from an edge (two vertex indices packed in 64 bits) to a value. Keys and
-// values live apart and the key array is cleared with one sequential fill per cut: the fill
-// streams the table into cache, where stamping slots with a generation left every first
-// probe of a cut a cache miss.
-class EdgeTable {
-public:
-    void Reset(size_t expected) {
-        count_ = 0;
-        Use(NextPow2(std::max<size_t>(64, expected * 2)));
-    }
-
-    // The value stored for key; when the key is new it is added, `added` is set and the value
-    // reads kInvalid for the caller to fill. The reference lasts until the next call.
-    uint32_t& FindOrAdd(uint64_t key, bool& added) {
-        if ((count_ + 1) * 2 > mask_ + 1) Grow();
-        uint32_t h = Mix(key) & mask_;
-        for (; keys_[h] != kEmpty; h = (h + 1) & mask_)
-            if (keys_[h] == key) {
-                added = false;
-                return values_[h];
-            }
-        keys_[h] = key;
-        values_[h] = kInvalid;
-        ++count_;
-        added = true;
-        return values_[h];
-    }
-
-private:
-    // No edge packs to this: vertex indices stay below 2^30.
-    static constexpr uint64_t kEmpty = ~0ull;
-
-    void Grow() {
-        movedKeys_.clear();
-        movedValues_.clear();
-        for (uint32_t h = 0; h <= mask_; ++h)
-            if (keys_[h] != kEmpty) {
-                movedKeys_.push_back(keys_[h]);
-                movedValues_.push_back(values_[h]);
-            }
-        Use((static_cast<size_t>(mask_) + 1) * 2);
-        for (size_t i = 0; i < movedKeys_.size(); ++i) {
-            uint32_t h = Mix(movedKeys_[i]) & mask_;
-            while (keys_[h] != kEmpty) h = (h + 1) & mask_;
-            keys_[h] = movedKeys_[i];
-            values_[h] = movedValues_[i];
-        }
-    }
-
-    void Use(size_t size) {
-        if (keys_.size() < size) {
-            keys_.resize(size);
-            values_.resize(size);
-        }
-        std::fill(keys_.begin(), keys_.begin() + static_cast<std::ptrdiff_t>(size), kEmpty);
-        mask_ = static_cast<uint32_t>(size - 1);
-    }
-
-    std::vector<uint64_t> keys_, movedKeys_;
-    std::vector<uint32_t> values_, movedValues_;
-    uint32_t mask_ = 0;
-    size_t count_ = 0;
-};
-
 // The output indices of a vertex lying on the plane, made when a piece first uses it, and its
 // welded cap point.
 struct OnPlaneVertex {
@@ -256,6 +192,11 @@ struct OnPlaneVertex {
 // welded cap point.
 struct SplitVertex {
     uint32_t neg, pos, cap;
+};
+
+// A cut edge as the chain at its negative end holds it.
+struct SplitLink {
+    uint32_t neg, pos, next;
 };
 
 // A directed edge of the cap outline, wound as the negative piece's cap walks it.
@@ -283,6 +224,13 @@ struct Loop {
     bool flat;       // encloses no area beyond rounding noise
 };
 
+// A corner of a ring being fanned, with the edge leaving it.
+struct FanCorner {
+    double x, y;
+    double ex, ey, len2;
+    uint32_t point;
+};
+
 struct HoleRing {
     double maxX;
     uint32_t rightmost;
@@ -303,8 +251,10 @@ struct Scratch {
     std::vector<OnPlaneVertex> onPlane;
     std::vector<uint32_t> tris[2][2];  // [side][group]: output indices before copying out
     std::vector<MeshVertex> extras[2];  // vertices a piece adds after its share of the input
+    std::vector<uint32_t> straddlers;  // triangles of a range left for the careful cut
     std::vector<SplitVertex> splits;
-    EdgeTable edges;
+    std::vector<SplitLink> splitLinks;  // per split: its edge and the next split at its negative end
+    std::vector<uint32_t> splitHead;    // per input vertex: its first split, kInvalid for none
     PointWelder welder;
     std::vector<Vector3> points;               // cap outline points
     std::vector<uint32_t> pointOfWeld;         // welder id -> point
@@ -318,6 +268,7 @@ struct Scratch {
     std::vector<Loop> loops;
     std::vector<double> px, py;
     std::vector<EarNode> nodes;
+    std::vector<FanCorner> fan;
     std::vector<uint32_t> blockers, twins, pointCount, stamp, cellStart, cellFill, cellItems;
     std::vector<uint8_t> blocking;
     std::vector<HoleRing> holes;
@@ -456,6 +407,11 @@ private:
     void TraceLoops() {
         const uint32_t count = static_cast<uint32_t>(points_.size());
         const uint32_t segments = static_cast<uint32_t>(s_.segments.size());
+        s_.loops.clear();
+        s_.loopPoints.clear();
+        if (TraceSimpleLoops()) return;
+        s_.loops.clear();
+        s_.loopPoints.clear();
         s_.outStart.assign(count + 1, 0);
         for (const CapSegment& sg : s_.segments) ++s_.outStart[sg.a + 1];
         for (uint32_t p = 0; p < count; ++p) s_.outStart[p + 1] += s_.outStart[p];
@@ -468,10 +424,34 @@ private:
             s_.outTarget[k] = sg.b;
         }
         s_.used.assign(segments, 0);
-        s_.loops.clear();
-        s_.loopPoints.clear();
         for (uint32_t first = 0; first < segments; ++first)
             if (!s_.used[first]) Trace(first);
+    }
+
+    // The usual outline, where no point has two segments leaving it, walked without choices.
+    // Returns false, having traced nothing for certain, when some point has more.
+    bool TraceSimpleLoops() {
+        const uint32_t count = static_cast<uint32_t>(points_.size());
+        s_.outTarget.assign(count, kInvalid);
+        uint32_t* next = s_.outTarget.data();
+        for (const CapSegment& sg : s_.segments) {
+            if (next[sg.a] != kInvalid) return false;
+            next[sg.a] = sg.b;
+        }
+        std::vector<uint32_t>& path = s_.path;
+        for (const CapSegment& sg : s_.segments) {
+            if (next[sg.a] == kInvalid) continue;  // walked already
+            path.clear();
+            uint32_t at = sg.a;
+            while (next[at] != kInvalid) {
+                path.push_back(at);
+                const uint32_t to = next[at];
+                next[at] = kInvalid;
+                at = to;
+            }
+            if (at == sg.a) AddLoop(path);
+        }
+        return true;
     }
 
     void Trace(uint32_t first) {
@@ -505,6 +485,11 @@ private:
             path.push_back(at);
             e = next;
         }
+        AddLoop(path);
+    }
+
+    // Keeps a closed walk of three or more points as a loop, with its area and flatness.
+    void AddLoop(const std::vector<uint32_t>& path) {
         if (path.size() < 3) return;
         s_.loops.push_back({static_cast<uint32_t>(s_.loopPoints.size()), static_cast<uint32_t>(path.size()), 0.0,
                             -1, false, false, false});
@@ -644,34 +629,68 @@ private:
         for (const Loop& loop : s_.loops)
             if (!loop.flat && !loop.outer && loop.parent == static_cast<int32_t>(outerIndex)) return false;
         const Loop& ring = s_.loops[outerIndex];
-        s_.nodes.clear();
-        uint32_t rightmost = 0;
-        BuildRing(ring, rightmost);
-        const std::vector<EarNode>& nodes = s_.nodes;
         const uint32_t n = ring.count;
+        // The ring's corners in winding order, each with the edge leaving it and that edge's
+        // squared length, so every corner test below reuses them.
+        s_.fan.resize(n);
+        FanCorner* f = s_.fan.data();
+        const uint32_t* pts = &s_.loopPoints[ring.start];
+        for (uint32_t i = 0; i < n; ++i) {
+            const uint32_t id = pts[ring.reversed ? n - 1 - i : i];
+            f[i] = {s_.px[id], s_.py[id], 0.0, 0.0, 0.0, id};
+        }
+        for (uint32_t i = 0; i < n; ++i) {
+            const FanCorner& next = f[i + 1 == n ? 0 : i + 1];
+            f[i].ex = next.x - f[i].x;
+            f[i].ey = next.y - f[i].y;
+            f[i].len2 = f[i].ex * f[i].ex + f[i].ey * f[i].ey;
+        }
+        // A corner turning left by more than rounding noise, from its two edges (as Convex).
+        const double noise2 = 8.0 * noise_ * noise_;
+        auto convexAt = [&](uint32_t i) {
+            const FanCorner& in = f[i == 0 ? n - 1 : i - 1];
+            const double cross = in.ex * f[i].ey - in.ey * f[i].ex;
+            const double cc = cross * cross;
+            return cross > 0 && cc > 1e-10 * in.len2 * f[i].len2 && cc > noise2 * (in.len2 + f[i].len2);
+        };
         // The apex: the first corner that is convex along with both its neighbours, so that no
         // straight run of outline points leads away from it.
         uint32_t apex = kInvalid;
-        for (uint32_t i = 0; i < n && apex == kInvalid; ++i) {
-            const uint32_t p = (i + n - 1) % n, q = (i + 1) % n;
-            if (Convex(nodes[p], nodes[i], nodes[q]) && Convex(nodes[i], nodes[q], nodes[(q + 1) % n]) &&
-                Convex(nodes[(p + n - 1) % n], nodes[p], nodes[i]))
-                apex = i;
-        }
+        for (uint32_t i = 0; i < n && apex == kInvalid; ++i)
+            if (convexAt(i) && convexAt(i + 1 == n ? 0 : i + 1) && convexAt(i == 0 ? n - 1 : i - 1)) apex = i;
         if (apex == kInvalid) return false;
-        const EarNode& o = nodes[apex];
-        const EarNode& first = nodes[(apex + 1) % n];
-        const EarNode& last = nodes[(apex + n - 1) % n];
+        const double ox = f[apex].x, oy = f[apex].y;
+        const uint32_t firstAt = apex + 1 == n ? 0 : apex + 1, lastAt = apex == 0 ? n - 1 : apex - 1;
+        const double fx = f[firstAt].x - ox, fy = f[firstAt].y - oy;
+        const double lx = f[lastAt].x - ox, ly = f[lastAt].y - oy;
+        double bx = fx, by = fy, ob = bx * bx + by * by;
+        uint32_t b = firstAt;
         for (uint32_t k = 1; k + 1 < n; ++k) {
-            const EarNode& b = nodes[(apex + k) % n];
-            const EarNode& c = nodes[(apex + k + 1) % n];
-            if (Cross(o, first, c) < 0.0 || Cross(o, c, last) < 0.0 || !Convex(o, b, c)) return false;
-            const double ob = (b.x - o.x) * (b.x - o.x) + (b.y - o.y) * (b.y - o.y);
-            const double oc = (c.x - o.x) * (c.x - o.x) + (c.y - o.y) * (c.y - o.y);
-            const double bc = (c.x - b.x) * (c.x - b.x) + (c.y - b.y) * (c.y - b.y);
-            if (!(Cross(o, b, c) > 1e-5 * std::max({ob, oc, bc}))) return false;
+            const uint32_t c = b + 1 == n ? 0 : b + 1;
+            const double cx = f[c].x - ox, cy = f[c].y - oy;
+            const double oc = cx * cx + cy * cy, bc = f[b].len2;
+            // Every ray within the apex's angle, and each fan triangle turning left by more
+            // than noise (as Convex) and not thin next to its longest side.
+            const double cross = bx * cy - by * cx;
+            if (fx * cy - fy * cx < 0.0 || cx * ly - cy * lx < 0.0) return false;
+            const double cc = cross * cross;
+            if (!(cross > 0 && cc > 1e-10 * ob * bc && cc > noise2 * (ob + bc))) return false;
+            if (!(cross > 1e-5 * std::max({ob, oc, bc}))) return false;
+            bx = cx, by = cy, ob = oc, b = c;
         }
-        for (uint32_t k = 1; k + 1 < n; ++k) EmitTriangle(apex, (apex + k) % n, (apex + k + 1) % n, ring.reversed);
+        const size_t base = s_.capTris.size();
+        s_.capTris.resize(base + 3 * static_cast<size_t>(n - 2));
+        uint32_t* out = s_.capTris.data() + base;
+        const uint32_t o = f[apex].point;
+        const bool flip = ring.reversed;
+        for (uint32_t k = 1, bi = firstAt; k + 1 < n; ++k) {
+            const uint32_t ci = bi + 1 == n ? 0 : bi + 1;
+            out[0] = o;
+            out[1] = flip ? f[ci].point : f[bi].point;
+            out[2] = flip ? f[bi].point : f[ci].point;
+            out += 3;
+            bi = ci;
+        }
         return true;
     }
 
@@ -1021,8 +1040,6 @@ public:
 
     SliceResult Run() {
         if (!Classify()) return {};
-        const size_t triangles = SlowTriangleGuess();
-        s_.edges.Reset(triangles);
         // Welding only has to merge points that agree to within rounding (seam duplicates,
         // split points of shared edges); a tenth of the cut tolerance keeps tiny real loops.
         const float weldEps = 0.1f * eps_;
@@ -1031,6 +1048,7 @@ public:
         s_.pointOfWeld.clear();
         s_.splitOfPoint.clear();
         s_.splits.clear();
+        ResetSplitChains();
         s_.segments.clear();
         s_.planeEdges.clear();
         s_.extras[0].clear();
@@ -1038,6 +1056,7 @@ public:
         for (int side = 0; side < 2; ++side)
             for (int g = 0; g < 2; ++g) used_[side][g] = 0;
         for (const IndexRange& r : s_.ranges) CutRange(r);
+        MakeSplitVertices();
         ResolvePlaneEdges();
         WeldLooseEnds();
         CapBuilder(s_, n_, weldEps).Build();
@@ -1045,10 +1064,11 @@ public:
     }
 
 private:
-    size_t SlowTriangleGuess() const {
-        size_t total = 0;
-        for (const IndexRange& r : s_.ranges) total += r.count / 3;
-        return 16 + 4 * static_cast<size_t>(std::sqrt(static_cast<double>(total)));
+    // Empties the chains the last cut left (it may have ended early on a bad index).
+    void ResetSplitChains() {
+        for (const SplitLink& link : s_.splitLinks) s_.splitHead[link.neg] = kInvalid;
+        s_.splitLinks.clear();
+        if (s_.splitHead.size() < vertexCount_) s_.splitHead.resize(vertexCount_, kInvalid);
     }
 
     // Gives every vertex its signed distance, its side and, for vertices off the plane, its
@@ -1116,23 +1136,28 @@ private:
         return finite;
     }
 
+    // Triangles wholly on one side go over with their indices renumbered; they are written to
+    // both pieces and only the right one's write head moves on, so the loop does not branch on
+    // the side. Triangles with a vertex on the plane or on both sides are noted and cut after.
     void CutRange(const IndexRange& r) {
         const uint32_t g = r.group;
         for (int side = 0; side < 2; ++side) {
             std::vector<uint32_t>& buf = s_.tris[side][g];
-            // Each input triangle gives a piece at most two triangles.
-            if (buf.size() < used_[side][g] + 2 * static_cast<size_t>(r.count)) buf.resize(used_[side][g] + 2 * r.count);
+            // Each input triangle gives a piece at most two triangles; the last whole triangle
+            // may write three indices past its share.
+            const size_t need = used_[side][g] + 2 * static_cast<size_t>(r.count) + 3;
+            if (buf.size() < need) buf.resize(need);
         }
+        if (s_.straddlers.size() < r.count / 3) s_.straddlers.resize(r.count / 3);
         const uint32_t* code = s_.code.data();
         uint32_t* wn = s_.tris[0][g].data() + used_[0][g];
         uint32_t* wp = s_.tris[1][g].data() + used_[1][g];
-        const uint32_t* ip = indices_ + r.start;
-        const uint32_t* end = ip + r.count;
-        const size_t vertexCount = vertexCount_;
-        for (; ip != end; ip += 3) {
-            // The index check rides along here rather than costing a pass of its own.
-            if ((ip[0] >= vertexCount) | (ip[1] >= vertexCount) | (ip[2] >= vertexCount)) [[unlikely]]
-                BadIndex(ip);
+        uint32_t* mixed = s_.straddlers.data();
+        const uint32_t* first = indices_ + r.start;
+        const uint32_t* end = first + r.count;
+        for (const uint32_t* ip = first; ip != end; ip += 3) {
+            if ((ip[0] >= vertexCount_) | (ip[1] >= vertexCount_) | (ip[2] >= vertexCount_)) [[unlikely]]
+                CheckIndices(r);
             const uint32_t c0 = code[ip[0]], c1 = code[ip[1]], c2 = code[ip[2]];
             const uint32_t all = (c0 & c1 & c2) >> kSideShift;
             if (all == kNeg) {
@@ -1146,17 +1171,22 @@ private:
                 wp[2] = c2 & kIndexMask;
                 wp += 3;
             } else {
-                CutTriangle(ip, wn, wp);
+                *mixed++ = static_cast<uint32_t>(ip - first);
             }
         }
+        for (const uint32_t* t = s_.straddlers.data(); t != mixed; ++t) CutTriangle(first + *t, wn, wp);
         used_[0][g] = static_cast<size_t>(wn - s_.tris[0][g].data());
         used_[1][g] = static_cast<size_t>(wp - s_.tris[1][g].data());
     }
 
-    [[noreturn]] void BadIndex(const uint32_t* tri) const {
-        const uint32_t bad = std::max({tri[0], tri[1], tri[2]});
-        throw std::invalid_argument("MeshSlicer::Slice: index " + std::to_string(bad) + " is past the " +
-                                    std::to_string(vertexCount_) + " vertices of the mesh");
+    // Every index of the range must point at a vertex; one pass the compiler vectorises.
+    void CheckIndices(const IndexRange& r) const {
+        const uint32_t* ip = indices_ + r.start;
+        uint32_t highest = 0;
+        for (uint32_t k = 0; k < r.count; ++k) highest = std::max(highest, ip[k]);
+        if (highest >= vertexCount_) [[unlikely]]
+            throw std::invalid_argument("MeshSlicer::Slice: index " + std::to_string(highest) + " is past the " +
+                                        std::to_string(vertexCount_) + " vertices of the mesh");
     }
 
     uint32_t Side(uint32_t v) const { return s_.code[v] >> kSideShift; }
@@ -1247,35 +1277,49 @@ private:
         s_.segments.resize(kept);
     }
 
-    // The vertex where the edge between a negative and a positive vertex meets the plane. It is
-    // always computed from the negative end, so every triangle sharing the edge's positions
-    // (across a UV seam too) gets bit-identical points.
+    // The vertex where the edge between a negative and a positive vertex meets the plane: made
+    // once per edge, shared by both triangles on it.
     SplitVertex Split(uint32_t vNeg, uint32_t vPos) {
-        const uint64_t key = vNeg < vPos ? (static_cast<uint64_t>(vNeg) << 32 | vPos)
-                                         : (static_cast<uint64_t>(vPos) << 32 | vNeg);
-        bool added = false;
-        uint32_t& slot = s_.edges.FindOrAdd(key, added);
-        if (!added) return s_.splits[slot];
-        const MeshVertex& a = verts_[vNeg];
-        const MeshVertex& b = verts_[vPos];
-        const float da = s_.dist[vNeg], db = s_.dist[vPos];
-        const float t = da / (da - db);
-        MeshVertex m;
-        m.position = a.position + (b.position - a.position) * t;
-        // Normalised with one division instead of three; an interpolated normal too short to
-        // trust becomes zero, as Vector3::Normalize makes it.
-        const Vector3 n = a.normal + (b.normal - a.normal) * t;
-        const float length = std::sqrt(Vector3::Dot(n, n));
-        m.normal = length > 1e-5f ? n * (1.0f / length) : Vector3{};
-        m.uv = a.uv + (b.uv - a.uv) * t;
+        // The edges already cut at the negative end are chained from it; a vertex has few.
+        uint32_t& head = s_.splitHead[vNeg];
+        for (uint32_t k = head; k != kInvalid; k = s_.splitLinks[k].next)
+            if (s_.splitLinks[k].pos == vPos) return s_.splits[k];
+        // Numbers only for now: the vertex itself is worked out with all the others at once in
+        // MakeSplitVertices, where the divisions and square roots of many splits overlap.
         const SplitVertex sv{strict_[0] + static_cast<uint32_t>(s_.extras[0].size()),
                              strict_[1] + static_cast<uint32_t>(s_.extras[1].size()),
-                             NewPoint(m.position, static_cast<uint32_t>(s_.splits.size()))};
-        s_.extras[0].push_back(m);
-        s_.extras[1].push_back(m);
-        slot = static_cast<uint32_t>(s_.splits.size());
+                             NewPoint(Vector3{}, static_cast<uint32_t>(s_.splits.size()))};
+        s_.extras[0].emplace_back();
+        s_.extras[1].emplace_back();
+        s_.splitLinks.push_back({vNeg, vPos, head});
+        head = static_cast<uint32_t>(s_.splits.size());
         s_.splits.push_back(sv);
         return sv;
+    }
+
+    // Every split vertex, interpolated from its edge's negative end: every triangle sharing the
+    // edge's positions (across a UV seam too) gets bit-identical points.
+    void MakeSplitVertices() {
+        const float* dist = s_.dist.data();
+        for (size_t k = 0; k < s_.splits.size(); ++k) {
+            const SplitLink& e = s_.splitLinks[k];
+            const SplitVertex& sv = s_.splits[k];
+            const MeshVertex& a = verts_[e.neg];
+            const MeshVertex& b = verts_[e.pos];
+            const float da = dist[e.neg], db = dist[e.pos];
+            const float t = da / (da - db);
+            MeshVertex m;
+            m.position = a.position + (b.position - a.position) * t;
+            // Normalised with one division instead of three; an interpolated normal too short
+            // to trust becomes zero, as Vector3::Normalize makes it.
+            const Vector3 n = a.normal + (b.normal - a.normal) * t;
+            const float length = std::sqrt(Vector3::Dot(n, n));
+            m.normal = length > 1e-5f ? n * (1.0f / length) : Vector3{};
+            m.uv = a.uv + (b.uv - a.uv) * t;
+            s_.extras[0][sv.neg - strict_[0]] = m;
+            s_.extras[1][sv.pos - strict_[1]] = m;
+            s_.points[sv.cap] = m.position;
+        }
     }
 
     void AddSegment(uint32_t a, uint32_t b) {
@@ -1402,10 +1446,42 @@ private:
     }
 
     // Copies [first, last) to out and grows the bounds on the way, while the data is at hand.
-    // Locals keep the running bounds in registers (the compiler cannot rule out that they alias
-    // the vertex floats), and two interleaved accumulators halve the min/max dependency chains.
+    // With SSE2 a vertex's first four floats (its position and a normal component, ignored)
+    // take one min and one max; two accumulators halve the dependency chains.
     static MeshVertex* CopyGrow(Vector3& lo, Vector3& hi, const MeshVertex* first, const MeshVertex* last,
                                 MeshVertex* out) {
+#if defined(__SSE2__)
+        __m128 l0 = _mm_setr_ps(lo.x, lo.y, lo.z, 0.0f), h0 = _mm_setr_ps(hi.x, hi.y, hi.z, 0.0f);
+        __m128 l1 = l0, h1 = h0;
+        for (; last - first >= 2; first += 2, out += 2) {
+            const float* src = &first->position.x;
+            float* dst = &out->position.x;
+            const __m128 a0 = _mm_loadu_ps(src), a1 = _mm_loadu_ps(src + 4);
+            const __m128 b0 = _mm_loadu_ps(src + 8), b1 = _mm_loadu_ps(src + 12);
+            _mm_storeu_ps(dst, a0);
+            _mm_storeu_ps(dst + 4, a1);
+            _mm_storeu_ps(dst + 8, b0);
+            _mm_storeu_ps(dst + 12, b1);
+            l0 = _mm_min_ps(l0, a0);
+            h0 = _mm_max_ps(h0, a0);
+            l1 = _mm_min_ps(l1, b0);
+            h1 = _mm_max_ps(h1, b0);
+        }
+        if (first != last) {
+            *out++ = *first;
+            const __m128 a0 = _mm_loadu_ps(&first->position.x);
+            l0 = _mm_min_ps(l0, a0);
+            h0 = _mm_max_ps(h0, a0);
+        }
+        alignas(16) float l[4], h[4];
+        _mm_store_ps(l, _mm_min_ps(l0, l1));
+        _mm_store_ps(h, _mm_max_ps(h0, h1));
+        lo = {l[0], l[1], l[2]};
+        hi = {h[0], h[1], h[2]};
+        return out;
+#else
+        // Locals keep the running bounds in registers (the compiler cannot rule out that they
+        // alias the vertex floats).
         Vector3 l0 = lo, h0 = hi, l1 = lo, h1 = hi;
         for (; last - first >= 2; first += 2, out += 2) {
             const MeshVertex a = first[0], b = first[1];
@@ -1424,6 +1500,23 @@ private:
         lo = Vector3::Min(l0, l1);
         hi = Vector3::Max(h0, h1);
         return out;
+#endif
+    }
+
+    // The end of the run of vertices on the same side as vertex i.
+    size_t RunEnd(size_t i) const {
+        const uint32_t* code = s_.code.data();
+        const uint32_t side = code[i] >> kSideShift;
+        size_t j = i + 1;
+#if defined(__SSE2__)
+        const __m128i want = _mm_set1_epi32(static_cast<int>(side));
+        for (; j + 4 <= vertexCount_; j += 4) {
+            const __m128i sides = _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(code + j)), kSideShift);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(sides, want)) != 0xFFFF) break;
+        }
+#endif
+        while (j < vertexCount_ && (code[j] >> kSideShift) == side) ++j;
+        return j;
     }
 
     SliceResult Output() {
@@ -1446,8 +1539,7 @@ private:
         const uint32_t* code = s_.code.data();
         for (size_t i = 0; i < vertexCount_;) {
             const uint32_t side = code[i] >> kSideShift;
-            size_t j = i + 1;
-            while (j < vertexCount_ && (code[j] >> kSideShift) == side) ++j;
+            const size_t j = RunEnd(i);
             if (side != kOn && out[side - 1])
                 out[side - 1] = CopyGrow(lo[side - 1], hi[side - 1], verts_ + i, verts_ + j, out[side - 1]);
             i = j;
