@@ -1174,7 +1174,14 @@ private:
                 *mixed++ = static_cast<uint32_t>(ip - first);
             }
         }
-        for (const uint32_t* t = s_.straddlers.data(); t != mixed; ++t) CutTriangle(first + *t, wn, wp);
+        for (const uint32_t* t = s_.straddlers.data(); t != mixed; ++t) {
+            const uint32_t* tri = first + *t;
+            const uint32_t c0 = code[tri[0]], c1 = code[tri[1]], c2 = code[tri[2]];
+            if ((c0 >> kSideShift) == kOn || (c1 >> kSideShift) == kOn || (c2 >> kSideShift) == kOn)
+                CutTriangle(tri, wn, wp);
+            else
+                CutAcross(tri, c0, c1, c2, wn, wp);
+        }
         used_[0][g] = static_cast<size_t>(wn - s_.tris[0][g].data());
         used_[1][g] = static_cast<size_t>(wp - s_.tris[1][g].data());
     }
@@ -1332,6 +1339,41 @@ private:
             s_.planeEdges.push_back({a, b, 1});
         else
             s_.planeEdges.push_back({b, a, -1});
+    }
+
+    // A triangle with one vertex alone on one side of the plane and two on the other, none on
+    // it (nearly every cut triangle): a triangle on the lone vertex's side, a quad (two
+    // triangles) on the other. The sides of its corners are all but random from one triangle
+    // to the next, so the case is picked by table and selects rather than by branches.
+    void CutAcross(const uint32_t* tri, uint32_t c0, uint32_t c1, uint32_t c2, uint32_t*& wn, uint32_t*& wp) {
+        // Which corners are negative (neither 0 nor 7 here) gives the lone corner.
+        static constexpr uint8_t kLone[8] = {0, 0, 1, 2, 2, 1, 0, 0};
+        static constexpr uint8_t kLoneNeg[8] = {0, 1, 1, 0, 1, 0, 0, 0};
+        const uint32_t negs = ((c0 >> kSideShift) & 1u) | (((c1 >> kSideShift) & 1u) << 1) | (((c2 >> kSideShift) & 1u) << 2);
+        const uint32_t k = kLone[negs];
+        const bool loneNeg = kLoneNeg[negs] != 0;
+        const uint32_t v[5] = {tri[0], tri[1], tri[2], tri[0], tri[1]};
+        const uint32_t c[5] = {c0, c1, c2, c0, c1};
+        const uint32_t x = v[k], y = v[k + 1], z = v[k + 2];
+        const SplitVertex q1 = loneNeg ? Split(x, y) : Split(y, x);
+        const SplitVertex q2 = loneNeg ? Split(x, z) : Split(z, x);
+        const uint32_t q1Lone = loneNeg ? q1.neg : q1.pos, q1Other = loneNeg ? q1.pos : q1.neg;
+        const uint32_t q2Lone = loneNeg ? q2.neg : q2.pos, q2Other = loneNeg ? q2.pos : q2.neg;
+        uint32_t* lone = loneNeg ? wn : wp;
+        uint32_t* other = loneNeg ? wp : wn;
+        lone[0] = c[k] & kIndexMask;
+        lone[1] = q1Lone;
+        lone[2] = q2Lone;
+        const uint32_t iy = c[k + 1] & kIndexMask, iz = c[k + 2] & kIndexMask;
+        other[0] = q1Other;
+        other[1] = iy;
+        other[2] = iz;
+        other[3] = q1Other;
+        other[4] = iz;
+        other[5] = q2Other;
+        wn = loneNeg ? lone + 3 : other + 6;
+        wp = loneNeg ? other + 6 : lone + 3;
+        s_.segments.push_back(loneNeg ? CapSegment{q2.cap, q1.cap} : CapSegment{q1.cap, q2.cap});
     }
 
     // A triangle with vertices on the plane or on both sides. Cap segments are recorded in the
