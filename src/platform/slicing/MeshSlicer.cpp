@@ -620,11 +620,11 @@ private:
     }
 
     // A ring without holes that is star-shaped from one of its corners is fanned from there,
-    // skipping the ear clipper. The corner and every fan triangle must turn left by more than
-    // rounding noise and no fan triangle may be thin next to its longest side; every ray from
-    // the corner must lie within the corner's own angle (less than a half turn), so the rays
-    // sweep that angle once and the triangles neither overlap nor leave gaps. Convex sections,
-    // the usual cut, pass; any other ring goes to the ear clipper. Returns whether it fanned.
+    // skipping the ear clipper. The corner must turn left by more than rounding noise, and so
+    // must its neighbours; every ray from the corner must lie within the corner's own angle
+    // (less than a half turn) and turn left from the one before, so the rays sweep that angle
+    // once and the triangles neither overlap nor leave gaps. Convex sections, the usual cut,
+    // pass; any other ring goes to the ear clipper. Returns whether it fanned.
     bool Fan(uint32_t outerIndex) {
         for (const Loop& loop : s_.loops)
             if (!loop.flat && !loop.outer && loop.parent == static_cast<int32_t>(outerIndex)) return false;
@@ -668,14 +668,12 @@ private:
         for (uint32_t k = 1; k + 1 < n; ++k) {
             const uint32_t c = b + 1 == n ? 0 : b + 1;
             const double cx = f[c].x - ox, cy = f[c].y - oy;
-            const double oc = cx * cx + cy * cy, bc = f[b].len2;
-            // Every ray within the apex's angle, and each fan triangle turning left by more
-            // than noise (as Convex) and not thin next to its longest side.
-            const double cross = bx * cy - by * cx;
+            const double oc = cx * cx + cy * cy;
+            // Every ray within the apex's angle, each turning left from the one before by more
+            // than the rounding of this test: the rays then sweep the angle once, and the fan
+            // covers the ring exactly, thin triangles along a very short edge included.
             if (fx * cy - fy * cx < 0.0 || cx * ly - cy * lx < 0.0) return false;
-            const double cc = cross * cross;
-            if (!(cross > 0 && cc > 1e-10 * ob * bc && cc > noise2 * (ob + bc))) return false;
-            if (!(cross > 1e-5 * std::max({ob, oc, bc}))) return false;
+            if (!(bx * cy - by * cx > 1e-12 * (ob + oc))) return false;
             bx = cx, by = cy, ob = oc, b = c;
         }
         const size_t base = s_.capTris.size();
