@@ -274,6 +274,7 @@ struct Scratch {
     std::vector<HoleRing> holes;
     std::vector<std::pair<double, uint32_t>> candidates;
     std::vector<uint32_t> capTris, capVertex, capPoints;
+    std::vector<MeshVertex> capVertices;  // the cap as the negative piece has it
 };
 
 // Pieces whose last owner let go, kept with their buffers for the next cuts: a cut's output then
@@ -1584,6 +1585,9 @@ private:
                 out[side - 1] = CopyGrow(lo[side - 1], hi[side - 1], verts_ + i, verts_ + j, out[side - 1]);
             i = j;
         }
+        // The cap's vertices are laid out once, as the negative piece has them: texture u runs
+        // along plane v there and along plane u on the positive piece, so seen from outside
+        // neither reads mirrored.
         double minU = std::numeric_limits<double>::infinity(), maxU = -minU, minV = minU, maxV = -minU;
         for (uint32_t id : s_.capPoints) {
             minU = std::min(minU, s_.px[id]);
@@ -1593,6 +1597,18 @@ private:
         }
         const double spanU = maxU - minU > 0 ? 1.0 / (maxU - minU) : 0.0;
         const double spanV = maxV - minV > 0 ? 1.0 / (maxV - minV) : 0.0;
+        constexpr float kInfinity = std::numeric_limits<float>::infinity();
+        Vector3 capLo{kInfinity, kInfinity, kInfinity}, capHi = -capLo;
+        s_.capVertices.resize(capVertices);
+        for (uint32_t i = 0; i < capVertices; ++i) {
+            const uint32_t id = s_.capPoints[i];
+            const float u = static_cast<float>((s_.px[id] - minU) * spanU);
+            const float v = static_cast<float>((s_.py[id] - minV) * spanV);
+            const Vector3& p = s_.points[id];
+            s_.capVertices[i] = {p, n_, Vector2{v, u}};
+            capLo = Vector3::Min(capLo, p);
+            capHi = Vector3::Max(capHi, p);
+        }
         SliceResult result;
         for (int side = 0; side < 2; ++side) {
             if (!piece[side]) continue;
@@ -1600,18 +1616,14 @@ private:
             const std::vector<MeshVertex>& extras = s_.extras[side];
             MeshVertex* w = CopyGrow(lo[side], hi[side], extras.data(), extras.data() + extras.size(), out[side]);
             const uint32_t capBase = static_cast<uint32_t>(w - m.vertices.data());
-            const Vector3 capNormal = side == 0 ? n_ : -n_;
-            Vector3 l = lo[side], h = hi[side];
-            for (uint32_t id : s_.capPoints) {
-                const float u = static_cast<float>((s_.px[id] - minU) * spanU);
-                const float v = static_cast<float>((s_.py[id] - minV) * spanV);
-                // Seen from outside, texture u runs along plane v on the negative cap and along
-                // plane u on the positive one, so neither reads mirrored.
-                const Vector3 p = s_.points[id];
-                *w++ = {p, capNormal, side == 0 ? Vector2{v, u} : Vector2{u, v}};
-                l = Vector3::Min(l, p);
-                h = Vector3::Max(h, p);
+            if (side == 0) {
+                std::copy(s_.capVertices.begin(), s_.capVertices.end(), w);
+            } else {
+                const Vector3 capNormal = -n_;
+                for (uint32_t i = 0; i < capVertices; ++i)
+                    w[i] = {s_.capVertices[i].position, capNormal, Vector2{s_.capVertices[i].uv.y, s_.capVertices[i].uv.x}};
             }
+            const Vector3 l = Vector3::Min(lo[side], capLo), h = Vector3::Max(hi[side], capHi);
             const size_t skinCount = used_[side][0], cutCount = used_[side][1];
             uint32_t* idx = m.indices.data();
             std::copy(s_.tris[side][0].data(), s_.tris[side][0].data() + skinCount, idx);
