@@ -496,11 +496,13 @@ private:
                             -1, false, false, false});
         s_.loopPoints.insert(s_.loopPoints.end(), path.begin(), path.end());
         Loop& loop = s_.loops.back();
+        // The perimeter is measured along the axes (at most 1.42 times the true one): it only
+        // scales the rounding allowance, and needs no square root per point.
         double a = 0.0, perimeter = 0.0;
         for (size_t i = 0, j = path.size() - 1; i < path.size(); j = i++) {
             const double xi = s_.px[path[i]], yi = s_.py[path[i]], xj = s_.px[path[j]], yj = s_.py[path[j]];
             a += xj * yi - xi * yj;
-            perimeter += std::sqrt((xi - xj) * (xi - xj) + (yi - yj) * (yi - yj));
+            perimeter += std::fabs(xi - xj) + std::fabs(yi - yj);
         }
         loop.area = 0.5 * a;
         loop.flat = std::fabs(loop.area) <= noise_ * perimeter;
