@@ -3,6 +3,9 @@
 // pay to produce its output) and, when built with ORCHARD_WITH_CGAL, against CGAL's
 // Polygon_mesh_processing::clip with clip_volume for both halves.
 //
+// The Time column is Google Benchmark's mean; the counters (ns_per_tri and the x_ ratios) use
+// the best of several batches of each side, so a busy machine's stalls do not set the ratios.
+//
 // The cut keeps its last few results alive, as the game keeps its pieces for a while: freeing
 // every result at once would make the allocator hand whole pages back to the system and fault
 // them in again on the next cut, which measures the allocator rather than the cut.
@@ -53,7 +56,7 @@ using Clock = std::chrono::steady_clock;
 
 // Best average time of fn over a few batches, in nanoseconds.
 template <typename Fn>
-double BestNs(Fn&& fn, int batch, int batches = 7) {
+double BestNs(Fn&& fn, int batch, int batches = 15) {
     double best = 1e300;
     for (int b = 0; b < batches; ++b) {
         const auto t0 = Clock::now();
@@ -81,7 +84,6 @@ double CopyNs(const Mesh& m) {
     return BestNs([&] { floor.Run(m); }, 200);
 }
 
-#ifdef ORCHARD_WITH_CGAL
 double SliceNs(const Mesh& m) {
     const SlicePlane plane = Cut();
     platform::SliceResult live[8];
@@ -93,7 +95,6 @@ double SliceNs(const Mesh& m) {
         },
         50);
 }
-#endif
 
 void Report(benchmark::State& state, const Mesh& m, double nsPerCut) {
     const double tris = static_cast<double>(m.TriangleCount());
@@ -107,15 +108,15 @@ void BM_SliceSphere(benchmark::State& state) {
     const SlicePlane plane = Cut();
     platform::SliceResult live[8];
     size_t next = 0;
-    const auto t0 = Clock::now();
     for (auto _ : state) {
         platform::SliceResult& r = live[next++ & 7];
         r = MeshSlicer::Slice(m, plane);
         benchmark::DoNotOptimize(r.negative.get());
         benchmark::DoNotOptimize(r.positive.get());
     }
-    const double ns = std::chrono::duration<double, std::nano>(Clock::now() - t0).count() /
-                      static_cast<double>(std::max<int64_t>(1, state.iterations()));
+    // The counters compare best batches with best batches (as the CGAL ratio does), so a
+    // shared machine's stalls during one of the runs do not decide the ratios.
+    const double ns = SliceNs(m);
     Report(state, m, ns);
     state.counters["x_memcpy"] = ns / CopyNs(m);
 }
