@@ -315,6 +315,9 @@ INSTANTIATE_TEST_SUITE_P(
         CutCase{"SphereAcrossSeamOffCentre", [] { return Primitives::Sphere(0.5f, 40, 20); },
                 Plane({0.3f, 0.1f, 1}, 0.21f), -1},
         CutCase{"SphereNearPole", [] { return Primitives::Sphere(); }, Plane({0.1f, 1, 0.05f}, 0.47f), -1},
+        // 20k triangles: the outline has edges only a few weld distances long.
+        CutCase{"FineSphereSlanted", [] { return Primitives::Sphere(0.5f, 144, 72); },
+                Plane({1, 0.35f, 0.2f}, 0.03f), -1},
         CutCase{"BoxParallelToFace", [] { return Primitives::Box(); }, Plane({1, 0, 0}, 0.2f), 1.0},
         CutCase{"BoxDiagonalThroughEdges", [] { return Primitives::Box(); }, Plane({1, 0, -1}, 0),
                 std::sqrt(2.0)},
