@@ -1137,28 +1137,25 @@ private:
         return finite;
     }
 
-    // Triangles wholly on one side go over with their indices renumbered; they are written to
-    // both pieces and only the right one's write head moves on, so the loop does not branch on
-    // the side. Triangles with a vertex on the plane or on both sides are noted and cut after.
-    void CutRange(const IndexRange& r) {
-        const uint32_t g = r.group;
-        for (int side = 0; side < 2; ++side) {
-            std::vector<uint32_t>& buf = s_.tris[side][g];
-            // Each input triangle gives a piece at most two triangles; the last whole triangle
-            // may write three indices past its share.
-            const size_t need = used_[side][g] + 2 * static_cast<size_t>(r.count) + 3;
-            if (buf.size() < need) buf.resize(need);
-        }
-        if (s_.straddlers.size() < r.count / 3) s_.straddlers.resize(r.count / 3);
-        const uint32_t* code = s_.code.data();
-        uint32_t* wn = s_.tris[0][g].data() + used_[0][g];
-        uint32_t* wp = s_.tris[1][g].data() + used_[1][g];
-        uint32_t* mixed = s_.straddlers.data();
-        const uint32_t* first = indices_ + r.start;
-        const uint32_t* end = first + r.count;
+    // Where the whole-triangle pass writes next: each piece's indices, the triangles left for
+    // the careful cut, and the first triangle with an index past the vertices (if any).
+    struct WriteHeads {
+        uint32_t* neg;
+        uint32_t* pos;
+        uint32_t* mixed;
+        const uint32_t* bad;
+    };
+
+    // The whole-triangle pass on its own, with its write heads in registers: nothing else may
+    // hold their addresses, or the compiler keeps them in memory on every triangle.
+    static WriteHeads SortWhole(const uint32_t* first, const uint32_t* end, const uint32_t* code, size_t vertexCount,
+                                WriteHeads h) {
+        uint32_t* wn = h.neg;
+        uint32_t* wp = h.pos;
+        uint32_t* mixed = h.mixed;
         for (const uint32_t* ip = first; ip != end; ip += 3) {
-            if ((ip[0] >= vertexCount_) | (ip[1] >= vertexCount_) | (ip[2] >= vertexCount_)) [[unlikely]]
-                CheckIndices(r);
+            if ((ip[0] >= vertexCount) | (ip[1] >= vertexCount) | (ip[2] >= vertexCount)) [[unlikely]]
+                return {wn, wp, mixed, ip};
             const uint32_t c0 = code[ip[0]], c1 = code[ip[1]], c2 = code[ip[2]];
             const uint32_t all = (c0 & c1 & c2) >> kSideShift;
             if (all == kNeg) {
@@ -1175,6 +1172,31 @@ private:
                 *mixed++ = static_cast<uint32_t>(ip - first);
             }
         }
+        return {wn, wp, mixed, nullptr};
+    }
+
+    // Triangles wholly on one side go over with their indices renumbered; they are written to
+    // both pieces and only the right one's write head moves on, so the loop does not branch on
+    // the side. Triangles with a vertex on the plane or on both sides are noted and cut after.
+    void CutRange(const IndexRange& r) {
+        const uint32_t g = r.group;
+        for (int side = 0; side < 2; ++side) {
+            std::vector<uint32_t>& buf = s_.tris[side][g];
+            // Each input triangle gives a piece at most two triangles; the last whole triangle
+            // may write three indices past its share.
+            const size_t need = used_[side][g] + 2 * static_cast<size_t>(r.count) + 3;
+            if (buf.size() < need) buf.resize(need);
+        }
+        if (s_.straddlers.size() < r.count / 3) s_.straddlers.resize(r.count / 3);
+        const uint32_t* code = s_.code.data();
+        const uint32_t* first = indices_ + r.start;
+        const WriteHeads heads = SortWhole(first, first + r.count, code, vertexCount_,
+                                           {s_.tris[0][g].data() + used_[0][g], s_.tris[1][g].data() + used_[1][g],
+                                            s_.straddlers.data(), nullptr});
+        if (heads.bad) CheckIndices(r);
+        uint32_t* wn = heads.neg;
+        uint32_t* wp = heads.pos;
+        const uint32_t* mixed = heads.mixed;
         for (const uint32_t* t = s_.straddlers.data(); t != mixed; ++t) {
             const uint32_t* tri = first + *t;
             const uint32_t c0 = code[tri[0]], c1 = code[tri[1]], c2 = code[tri[2]];
@@ -1187,7 +1209,7 @@ private:
         used_[1][g] = static_cast<size_t>(wp - s_.tris[1][g].data());
     }
 
-    // Every index of the range must point at a vertex; one pass the compiler vectorises.
+    // Refuses a range with an index past the vertices, naming its highest index.
     void CheckIndices(const IndexRange& r) const {
         const uint32_t* ip = indices_ + r.start;
         uint32_t highest = 0;
