@@ -15,6 +15,10 @@
 #include <emmintrin.h>
 #include <xmmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define ORCHARD_SLICER_AVX2 1
+#endif
 
 namespace platform {
 namespace {
@@ -1146,38 +1150,93 @@ private:
         const uint32_t* bad;
     };
 
-    // The whole-triangle pass on its own, with its write heads in registers: nothing else may
-    // hold their addresses, or the compiler keeps them in memory on every triangle.
-    static WriteHeads SortWhole(const uint32_t* first, const uint32_t* end, const uint32_t* code, size_t vertexCount,
-                                WriteHeads h) {
-        uint32_t* wn = h.neg;
-        uint32_t* wp = h.pos;
-        uint32_t* mixed = h.mixed;
-        for (const uint32_t* ip = first; ip != end; ip += 3) {
-            if ((ip[0] >= vertexCount) | (ip[1] >= vertexCount) | (ip[2] >= vertexCount)) [[unlikely]]
-                return {wn, wp, mixed, ip};
-            const uint32_t c0 = code[ip[0]], c1 = code[ip[1]], c2 = code[ip[2]];
-            const uint32_t all = (c0 & c1 & c2) >> kSideShift;
-            if (all == kNeg) {
-                wn[0] = c0 & kIndexMask;
-                wn[1] = c1 & kIndexMask;
-                wn[2] = c2 & kIndexMask;
-                wn += 3;
-            } else if (all == kPos) {
-                wp[0] = c0 & kIndexMask;
-                wp[1] = c1 & kIndexMask;
-                wp[2] = c2 & kIndexMask;
-                wp += 3;
-            } else {
-                *mixed++ = static_cast<uint32_t>(ip - first);
-            }
+    // Sends one triangle, given its corners' codes, to its piece renumbered, or notes its
+    // offset `at` for the careful cut.
+    [[gnu::always_inline]] static inline void SortOne(uint32_t c0, uint32_t c1, uint32_t c2, uint32_t at, WriteHeads& h) {
+        const uint32_t all = (c0 & c1 & c2) >> kSideShift;
+        if (all == kNeg) {
+            h.neg[0] = c0 & kIndexMask;
+            h.neg[1] = c1 & kIndexMask;
+            h.neg[2] = c2 & kIndexMask;
+            h.neg += 3;
+        } else if (all == kPos) {
+            h.pos[0] = c0 & kIndexMask;
+            h.pos[1] = c1 & kIndexMask;
+            h.pos[2] = c2 & kIndexMask;
+            h.pos += 3;
+        } else {
+            *h.mixed++ = at;
         }
-        return {wn, wp, mixed, nullptr};
     }
 
-    // Triangles wholly on one side go over with their indices renumbered; they are written to
-    // both pieces and only the right one's write head moves on, so the loop does not branch on
-    // the side. Triangles with a vertex on the plane or on both sides are noted and cut after.
+    // The whole-triangle pass on its own, with its write heads in registers: nothing else may
+    // hold their addresses, or the compiler keeps them in memory on every triangle. Stops at
+    // the first triangle with an index past the vertices.
+    static WriteHeads SortWhole(const uint32_t* first, const uint32_t* begin, const uint32_t* end, const uint32_t* code,
+                                size_t vertexCount, WriteHeads h) {
+        for (const uint32_t* ip = begin; ip != end; ip += 3) {
+            if ((ip[0] >= vertexCount) | (ip[1] >= vertexCount) | (ip[2] >= vertexCount)) [[unlikely]] {
+                h.bad = ip;
+                return h;
+            }
+            SortOne(code[ip[0]], code[ip[1]], code[ip[2]], static_cast<uint32_t>(ip - first), h);
+        }
+        return h;
+    }
+
+#if defined(ORCHARD_SLICER_AVX2)
+    // Writes 24 codes as a piece's indices.
+    __attribute__((target("avx2"))) static void Store24(uint32_t* w, __m256i a, __m256i b, __m256i c) {
+        const __m256i mask = _mm256_set1_epi32(static_cast<int>(kIndexMask));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(w), _mm256_and_si256(a, mask));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(w + 8), _mm256_and_si256(b, mask));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(w + 16), _mm256_and_si256(c, mask));
+    }
+
+    // SortWhole eight triangles at a time: their 24 codes are gathered at once, and a block
+    // wholly on one side (most blocks: the sides run in long stretches along the index order)
+    // is written with three stores. Mixed blocks go triangle by triangle on the gathered codes;
+    // a block with an index past the vertices, and the last few triangles, go to SortWhole.
+    __attribute__((target("avx2"))) static WriteHeads SortWholeAvx2(const uint32_t* first, const uint32_t* end,
+                                                                    const uint32_t* code, size_t vertexCount,
+                                                                    WriteHeads h) {
+        const __m256i last = _mm256_set1_epi32(static_cast<int>(vertexCount - 1));
+        const int* table = reinterpret_cast<const int*>(code);
+        const uint32_t* ip = first;
+        for (; end - ip >= 24; ip += 24) {
+            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ip));
+            const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ip + 8));
+            const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ip + 16));
+            const __m256i top = _mm256_max_epu32(_mm256_max_epu32(a, b), _mm256_max_epu32(c, last));
+            if (!_mm256_testc_si256(_mm256_cmpeq_epi32(top, last), _mm256_set1_epi32(-1))) break;
+            const __m256i ca = _mm256_i32gather_epi32(table, a, 4);
+            const __m256i cb = _mm256_i32gather_epi32(table, b, 4);
+            const __m256i cc = _mm256_i32gather_epi32(table, c, 4);
+            const __m256i all = _mm256_and_si256(_mm256_and_si256(ca, cb), cc);
+            // No code has both side bits, so when all 24 have one of them they lie on that side.
+            if (_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_slli_epi32(all, 1))) == 0xFF) {
+                Store24(h.neg, ca, cb, cc);
+                h.neg += 24;
+                continue;
+            }
+            if (_mm256_movemask_ps(_mm256_castsi256_ps(all)) == 0xFF) {
+                Store24(h.pos, ca, cb, cc);
+                h.pos += 24;
+                continue;
+            }
+            alignas(32) uint32_t cs[24];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(cs), ca);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(cs + 8), cb);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(cs + 16), cc);
+            const uint32_t at = static_cast<uint32_t>(ip - first);
+            for (uint32_t t = 0; t < 24; t += 3) SortOne(cs[t], cs[t + 1], cs[t + 2], at + t, h);
+        }
+        return SortWhole(first, ip, end, code, vertexCount, h);
+    }
+#endif
+
+    // Triangles wholly on one side go over with their indices renumbered; triangles with a
+    // vertex on the plane or on both sides are noted and cut after.
     void CutRange(const IndexRange& r) {
         const uint32_t g = r.group;
         for (int side = 0; side < 2; ++side) {
@@ -1190,9 +1249,15 @@ private:
         if (s_.straddlers.size() < r.count / 3) s_.straddlers.resize(r.count / 3);
         const uint32_t* code = s_.code.data();
         const uint32_t* first = indices_ + r.start;
-        const WriteHeads heads = SortWhole(first, first + r.count, code, vertexCount_,
-                                           {s_.tris[0][g].data() + used_[0][g], s_.tris[1][g].data() + used_[1][g],
-                                            s_.straddlers.data(), nullptr});
+        const WriteHeads start{s_.tris[0][g].data() + used_[0][g], s_.tris[1][g].data() + used_[1][g],
+                               s_.straddlers.data(), nullptr};
+#if defined(ORCHARD_SLICER_AVX2)
+        static const bool avx2 = __builtin_cpu_supports("avx2");
+        const WriteHeads heads = avx2 ? SortWholeAvx2(first, first + r.count, code, vertexCount_, start)
+                                      : SortWhole(first, first, first + r.count, code, vertexCount_, start);
+#else
+        const WriteHeads heads = SortWhole(first, first, first + r.count, code, vertexCount_, start);
+#endif
         if (heads.bad) CheckIndices(r);
         uint32_t* wn = heads.neg;
         uint32_t* wp = heads.pos;

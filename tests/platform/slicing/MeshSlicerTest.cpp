@@ -681,13 +681,31 @@ TEST(MeshSlicer, EmptyOrDegenerateInputGivesNoPieces) {
 }
 
 TEST(MeshSlicer, IndexPastTheVerticesIsRefusedByName) {
-    Mesh box = Primitives::Box();
-    box.indices[7] = 24;
-    try {
-        MeshSlicer::Slice(box, Plane({0, 1, 0}, 0));
-        FAIL() << "expected std::invalid_argument";
-    } catch (const std::invalid_argument& e) {
-        EXPECT_NE(std::string(e.what()).find("index 24"), std::string::npos) << e.what();
+    // The whole-triangle pass goes eight triangles at a time where it can: a bad index in the
+    // first block, in a later one, in the last few triangles, and one too large to be signed.
+    const Mesh box = Primitives::Box();
+    const Mesh sphere = Primitives::Sphere(0.5f, 5, 4);  // 30 triangles: three blocks and six more
+    const uint32_t sphereEnd = static_cast<uint32_t>(sphere.indices.size());
+    struct Case {
+        const char* name;
+        const Mesh* mesh;
+        uint32_t at, value;
+    };
+    const Case cases[] = {{"first block", &box, 7, 24},
+                          {"after the blocks", &box, 34, 25},
+                          {"later block", &sphere, 50, 1000},
+                          {"last index", &sphere, sphereEnd - 1, 77777},
+                          {"largest", &sphere, 3, 0xFFFFFFFFu}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Mesh mesh = *c.mesh;
+        mesh.indices[c.at] = c.value;
+        try {
+            MeshSlicer::Slice(mesh, Plane({0, 1, 0}, 0.01f));
+            ADD_FAILURE() << "expected std::invalid_argument";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_NE(std::string(e.what()).find("index " + std::to_string(c.value)), std::string::npos) << e.what();
+        }
     }
 }
 
