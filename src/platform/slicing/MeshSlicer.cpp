@@ -198,9 +198,10 @@ struct SplitVertex {
     uint32_t neg, pos, cap;
 };
 
-// A cut edge as the chain at its negative end holds it.
-struct SplitLink {
+// A cut edge: its ends, its split vertex, and the next edge cut at the same negative end.
+struct SplitEdge {
     uint32_t neg, pos, next;
+    SplitVertex vertex;
 };
 
 // A directed edge of the cap outline, wound as the negative piece's cap walks it.
@@ -254,11 +255,12 @@ struct Scratch {
     std::vector<float> dist;  // signed distance of every vertex from the plane
     std::vector<OnPlaneVertex> onPlane;
     std::vector<uint32_t> tris[2][2];  // [side][group]: output indices before copying out
-    std::vector<MeshVertex> extras[2];  // vertices a piece adds after its share of the input
+    // Vertices a piece adds after its share of the input. They keep their size between cuts
+    // (the cut counts what it uses), so making room for them seldom has to fill anything.
+    std::vector<MeshVertex> extras[2];
     std::vector<uint32_t> straddlers;  // triangles of a range left for the careful cut
-    std::vector<SplitVertex> splits;
-    std::vector<SplitLink> splitLinks;  // per split: its edge and the next split at its negative end
-    std::vector<uint32_t> splitHead;    // per input vertex: its first split, kInvalid for none
+    std::vector<SplitEdge> splits;
+    std::vector<uint32_t> splitHead;  // per input vertex: its first split, kInvalid for none
     PointWelder welder;
     std::vector<Vector3> points;               // cap outline points
     std::vector<uint32_t> pointOfWeld;         // welder id -> point
@@ -1052,12 +1054,9 @@ public:
         s_.points.clear();
         s_.pointOfWeld.clear();
         s_.splitOfPoint.clear();
-        s_.splits.clear();
         ResetSplitChains();
         s_.segments.clear();
         s_.planeEdges.clear();
-        s_.extras[0].clear();
-        s_.extras[1].clear();
         for (int side = 0; side < 2; ++side)
             for (int g = 0; g < 2; ++g) used_[side][g] = 0;
         for (const IndexRange& r : s_.ranges) CutRange(r);
@@ -1071,8 +1070,8 @@ public:
 private:
     // Empties the chains the last cut left (it may have ended early on a bad index).
     void ResetSplitChains() {
-        for (const SplitLink& link : s_.splitLinks) s_.splitHead[link.neg] = kInvalid;
-        s_.splitLinks.clear();
+        for (const SplitEdge& e : s_.splits) s_.splitHead[e.neg] = kInvalid;
+        s_.splits.clear();
         if (s_.splitHead.size() < vertexCount_) s_.splitHead.resize(vertexCount_, kInvalid);
     }
 
@@ -1262,6 +1261,13 @@ private:
         uint32_t* wn = heads.neg;
         uint32_t* wp = heads.pos;
         const uint32_t* mixed = heads.mixed;
+        // A careful cut adds at most three vertices to each piece (two splits, or on-plane copies).
+        const size_t careful = static_cast<size_t>(mixed - s_.straddlers.data());
+        for (int side = 0; side < 2; ++side) {
+            std::vector<MeshVertex>& extras = s_.extras[side];
+            if (extras.size() < extraCount_[side] + 3 * careful)
+                extras.resize(std::max(extraCount_[side] + 3 * careful, 2 * extras.size()));
+        }
         for (const uint32_t* t = s_.straddlers.data(); t != mixed; ++t) {
             const uint32_t* tri = first + *t;
             const uint32_t c0 = code[tri[0]], c1 = code[tri[1]], c2 = code[tri[2]];
@@ -1291,8 +1297,8 @@ private:
         if ((c >> kSideShift) == kNeg) return c & kIndexMask;
         if (s_.onPlane[c].neg == kInvalid) {
             const uint32_t cap = CapPoint(v);
-            s_.onPlane[c].neg = strict_[0] + static_cast<uint32_t>(s_.extras[0].size());
-            s_.extras[0].push_back(OnPlaneCopy(v, cap));
+            s_.onPlane[c].neg = strict_[0] + static_cast<uint32_t>(extraCount_[0]);
+            s_.extras[0][extraCount_[0]++] = OnPlaneCopy(v, cap);
         }
         return s_.onPlane[c].neg;
     }
@@ -1302,8 +1308,8 @@ private:
         if ((c >> kSideShift) == kPos) return c & kIndexMask;
         if (s_.onPlane[c].pos == kInvalid) {
             const uint32_t cap = CapPoint(v);
-            s_.onPlane[c].pos = strict_[1] + static_cast<uint32_t>(s_.extras[1].size());
-            s_.extras[1].push_back(OnPlaneCopy(v, cap));
+            s_.onPlane[c].pos = strict_[1] + static_cast<uint32_t>(extraCount_[1]);
+            s_.extras[1][extraCount_[1]++] = OnPlaneCopy(v, cap);
         }
         return s_.onPlane[c].pos;
     }
@@ -1359,7 +1365,7 @@ private:
             if (to == p) continue;
             s_.remap[p] = to;
             moved = true;
-            const SplitVertex& sv = s_.splits[split];
+            const SplitVertex& sv = s_.splits[split].vertex;
             s_.extras[0][sv.neg - strict_[0]].position = s_.points[to];
             s_.extras[1][sv.pos - strict_[1]].position = s_.points[to];
         }
@@ -1377,18 +1383,15 @@ private:
     SplitVertex Split(uint32_t vNeg, uint32_t vPos) {
         // The edges already cut at the negative end are chained from it; a vertex has few.
         uint32_t& head = s_.splitHead[vNeg];
-        for (uint32_t k = head; k != kInvalid; k = s_.splitLinks[k].next)
-            if (s_.splitLinks[k].pos == vPos) return s_.splits[k];
+        for (uint32_t k = head; k != kInvalid; k = s_.splits[k].next)
+            if (s_.splits[k].pos == vPos) return s_.splits[k].vertex;
         // Numbers only for now: the vertex itself is worked out with all the others at once in
         // MakeSplitVertices, where the divisions and square roots of many splits overlap.
-        const SplitVertex sv{strict_[0] + static_cast<uint32_t>(s_.extras[0].size()),
-                             strict_[1] + static_cast<uint32_t>(s_.extras[1].size()),
-                             NewPoint(Vector3{}, static_cast<uint32_t>(s_.splits.size()))};
-        s_.extras[0].emplace_back();
-        s_.extras[1].emplace_back();
-        s_.splitLinks.push_back({vNeg, vPos, head});
-        head = static_cast<uint32_t>(s_.splits.size());
-        s_.splits.push_back(sv);
+        const uint32_t id = static_cast<uint32_t>(s_.splits.size());
+        const SplitVertex sv{strict_[0] + static_cast<uint32_t>(extraCount_[0]++),
+                             strict_[1] + static_cast<uint32_t>(extraCount_[1]++), NewPoint(Vector3{}, id)};
+        s_.splits.push_back({vNeg, vPos, head, sv});
+        head = id;
         return sv;
     }
 
@@ -1397,8 +1400,8 @@ private:
     void MakeSplitVertices() {
         const float* dist = s_.dist.data();
         for (size_t k = 0; k < s_.splits.size(); ++k) {
-            const SplitLink& e = s_.splitLinks[k];
-            const SplitVertex& sv = s_.splits[k];
+            const SplitEdge& e = s_.splits[k];
+            const SplitVertex& sv = e.vertex;
             const MeshVertex& a = verts_[e.neg];
             const MeshVertex& b = verts_[e.pos];
             const float da = dist[e.neg], db = dist[e.pos];
@@ -1658,7 +1661,7 @@ private:
             if (used_[side][0] + used_[side][1] == 0) continue;
             piece[side] = MeshPool::Get().Take();
             // Pooled pieces keep their old contents, so sizing them seldom has to fill anything.
-            piece[side]->vertices.resize(strict_[side] + s_.extras[side].size() + capVertices);
+            piece[side]->vertices.resize(strict_[side] + extraCount_[side] + capVertices);
             piece[side]->indices.resize(used_[side][0] + used_[side][1] + capIndices);
             out[side] = piece[side]->vertices.data();
         }
@@ -1703,7 +1706,7 @@ private:
             if (!piece[side]) continue;
             Mesh& m = *piece[side];
             const std::vector<MeshVertex>& extras = s_.extras[side];
-            MeshVertex* w = CopyGrow(lo[side], hi[side], extras.data(), extras.data() + extras.size(), out[side]);
+            MeshVertex* w = CopyGrow(lo[side], hi[side], extras.data(), extras.data() + extraCount_[side], out[side]);
             const uint32_t capBase = static_cast<uint32_t>(w - m.vertices.data());
             if (side == 0) {
                 std::copy(s_.capVertices.begin(), s_.capVertices.end(), w);
@@ -1744,6 +1747,7 @@ private:
     float eps_;
     uint32_t strict_[2] = {0, 0};
     size_t used_[2][2] = {{0, 0}, {0, 0}};
+    size_t extraCount_[2] = {0, 0};  // of Scratch::extras in use
 };
 
 // Cut tolerance: 1e-5 of the mesh's size, and never below what float coordinates that far from
