@@ -280,7 +280,6 @@ struct Scratch {
     std::vector<HoleRing> holes;
     std::vector<std::pair<double, uint32_t>> candidates;
     std::vector<uint32_t> capTris, capVertex, capPoints;
-    std::vector<MeshVertex> capVertices;  // the cap as the negative piece has it
 };
 
 // Pieces whose last owner let go, kept with their buffers for the next cuts: a cut's output then
@@ -1677,9 +1676,9 @@ private:
                 out[side - 1] = CopyGrow(lo[side - 1], hi[side - 1], verts_ + i, verts_ + j, out[side - 1]);
             i = j;
         }
-        // The cap's vertices are laid out once, as the negative piece has them: texture u runs
-        // along plane v there and along plane u on the positive piece, so seen from outside
-        // neither reads mirrored.
+        // The cap's vertices go straight to both pieces, after their extras: texture u runs along
+        // plane v on the negative piece and along plane u on the positive one, so seen from
+        // outside neither reads mirrored.
         double minU = std::numeric_limits<double>::infinity(), maxU = -minU, minV = minU, maxV = -minU;
         for (uint32_t id : s_.capPoints) {
             minU = std::min(minU, s_.px[id]);
@@ -1691,13 +1690,20 @@ private:
         const double spanV = maxV - minV > 0 ? 1.0 / (maxV - minV) : 0.0;
         constexpr float kInfinity = std::numeric_limits<float>::infinity();
         Vector3 capLo{kInfinity, kInfinity, kInfinity}, capHi = -capLo;
-        s_.capVertices.resize(capVertices);
+        uint32_t capBase[2] = {0, 0};
+        MeshVertex* cap[2] = {nullptr, nullptr};
+        for (int side = 0; side < 2; ++side) {
+            capBase[side] = strict_[side] + static_cast<uint32_t>(extraCount_[side]);
+            if (piece[side]) cap[side] = piece[side]->vertices.data() + capBase[side];
+        }
+        const Vector3 back = -n_;
         for (uint32_t i = 0; i < capVertices; ++i) {
             const uint32_t id = s_.capPoints[i];
             const float u = static_cast<float>((s_.px[id] - minU) * spanU);
             const float v = static_cast<float>((s_.py[id] - minV) * spanV);
             const Vector3& p = s_.points[id];
-            s_.capVertices[i] = {p, n_, Vector2{v, u}};
+            if (cap[0]) cap[0][i] = {p, n_, Vector2{v, u}};
+            if (cap[1]) cap[1][i] = {p, back, Vector2{u, v}};
             capLo = Vector3::Min(capLo, p);
             capHi = Vector3::Max(capHi, p);
         }
@@ -1706,15 +1712,7 @@ private:
             if (!piece[side]) continue;
             Mesh& m = *piece[side];
             const std::vector<MeshVertex>& extras = s_.extras[side];
-            MeshVertex* w = CopyGrow(lo[side], hi[side], extras.data(), extras.data() + extraCount_[side], out[side]);
-            const uint32_t capBase = static_cast<uint32_t>(w - m.vertices.data());
-            if (side == 0) {
-                std::copy(s_.capVertices.begin(), s_.capVertices.end(), w);
-            } else {
-                const Vector3 capNormal = -n_;
-                for (uint32_t i = 0; i < capVertices; ++i)
-                    w[i] = {s_.capVertices[i].position, capNormal, Vector2{s_.capVertices[i].uv.y, s_.capVertices[i].uv.x}};
-            }
+            CopyGrow(lo[side], hi[side], extras.data(), extras.data() + extraCount_[side], out[side]);
             const Vector3 l = Vector3::Min(lo[side], capLo), h = Vector3::Max(hi[side], capHi);
             const size_t skinCount = used_[side][0], cutCount = used_[side][1];
             uint32_t* idx = m.indices.data();
@@ -1724,9 +1722,9 @@ private:
             uint32_t* capOut = idx + skinCount + cutCount;
             const size_t second = side == 0 ? 1 : 2, third = side == 0 ? 2 : 1;
             for (size_t t = 0; t < capIndices; t += 3) {
-                capOut[t] = capBase + ct[t];
-                capOut[t + 1] = capBase + ct[t + second];
-                capOut[t + 2] = capBase + ct[t + third];
+                capOut[t] = capBase[side] + ct[t];
+                capOut[t + 1] = capBase[side] + ct[t + second];
+                capOut[t + 2] = capBase[side] + ct[t + third];
             }
             const uint32_t skin = static_cast<uint32_t>(skinCount);
             m.subMeshes = {{0, skin}, {skin, static_cast<uint32_t>(m.indices.size()) - skin}};
