@@ -229,10 +229,9 @@ struct Loop {
     bool flat;       // encloses no area beyond rounding noise
 };
 
-// A corner of a ring being fanned, with the edge leaving it.
+// A corner of a ring being fanned.
 struct FanCorner {
     double x, y;
-    double ex, ey, len2;
     uint32_t point;
 };
 
@@ -444,18 +443,21 @@ private:
             if (next[sg.a] != kInvalid) return false;
             next[sg.a] = sg.b;
         }
-        std::vector<uint32_t>& path = s_.path;
+        std::vector<uint32_t>& walk = s_.loopPoints;
         for (const CapSegment& sg : s_.segments) {
             if (next[sg.a] == kInvalid) continue;  // walked already
-            path.clear();
+            const size_t begin = walk.size();
             uint32_t at = sg.a;
             while (next[at] != kInvalid) {
-                path.push_back(at);
+                walk.push_back(at);
                 const uint32_t to = next[at];
                 next[at] = kInvalid;
                 at = to;
             }
-            if (at == sg.a) AddLoop(path);
+            if (at == sg.a)
+                AddLoop(begin);
+            else
+                walk.resize(begin);
         }
         return true;
     }
@@ -491,20 +493,26 @@ private:
             path.push_back(at);
             e = next;
         }
-        AddLoop(path);
+        const size_t begin = s_.loopPoints.size();
+        s_.loopPoints.insert(s_.loopPoints.end(), path.begin(), path.end());
+        AddLoop(begin);
     }
 
-    // Keeps a closed walk of three or more points as a loop, with its area and flatness.
-    void AddLoop(const std::vector<uint32_t>& path) {
-        if (path.size() < 3) return;
-        s_.loops.push_back({static_cast<uint32_t>(s_.loopPoints.size()), static_cast<uint32_t>(path.size()), 0.0,
-                            -1, false, false, false});
-        s_.loopPoints.insert(s_.loopPoints.end(), path.begin(), path.end());
+    // Keeps the closed walk at the end of loopPoints, from `begin`, as a loop with its area and
+    // flatness when it has three or more points; drops it otherwise.
+    void AddLoop(size_t begin) {
+        const uint32_t* path = s_.loopPoints.data() + begin;
+        const size_t count = s_.loopPoints.size() - begin;
+        if (count < 3) {
+            s_.loopPoints.resize(begin);
+            return;
+        }
+        s_.loops.push_back({static_cast<uint32_t>(begin), static_cast<uint32_t>(count), 0.0, -1, false, false, false});
         Loop& loop = s_.loops.back();
         // The perimeter is measured along the axes (at most 1.42 times the true one): it only
         // scales the rounding allowance, and needs no square root per point.
         double a = 0.0, perimeter = 0.0;
-        for (size_t i = 0, j = path.size() - 1; i < path.size(); j = i++) {
+        for (size_t i = 0, j = count - 1; i < count; j = i++) {
             const double xi = s_.px[path[i]], yi = s_.py[path[i]], xj = s_.px[path[j]], yj = s_.py[path[j]];
             a += xj * yi - xi * yj;
             perimeter += std::fabs(xi - xj) + std::fabs(yi - yj);
@@ -638,28 +646,25 @@ private:
             if (!loop.flat && !loop.outer && loop.parent == static_cast<int32_t>(outerIndex)) return false;
         const Loop& ring = s_.loops[outerIndex];
         const uint32_t n = ring.count;
-        // The ring's corners in winding order, each with the edge leaving it and that edge's
-        // squared length, so every corner test below reuses them.
+        // The ring's corners in winding order.
         s_.fan.resize(n);
         FanCorner* f = s_.fan.data();
         const uint32_t* pts = &s_.loopPoints[ring.start];
         for (uint32_t i = 0; i < n; ++i) {
             const uint32_t id = pts[ring.reversed ? n - 1 - i : i];
-            f[i] = {s_.px[id], s_.py[id], 0.0, 0.0, 0.0, id};
-        }
-        for (uint32_t i = 0; i < n; ++i) {
-            const FanCorner& next = f[i + 1 == n ? 0 : i + 1];
-            f[i].ex = next.x - f[i].x;
-            f[i].ey = next.y - f[i].y;
-            f[i].len2 = f[i].ex * f[i].ex + f[i].ey * f[i].ey;
+            f[i] = {s_.px[id], s_.py[id], id};
         }
         // A corner turning left by more than rounding noise, from its two edges (as Convex).
         const double noise2 = 8.0 * noise_ * noise_;
         auto convexAt = [&](uint32_t i) {
-            const FanCorner& in = f[i == 0 ? n - 1 : i - 1];
-            const double cross = in.ex * f[i].ey - in.ey * f[i].ex;
+            const FanCorner& a = f[i == 0 ? n - 1 : i - 1];
+            const FanCorner& b = f[i];
+            const FanCorner& c = f[i + 1 == n ? 0 : i + 1];
+            const double ax = b.x - a.x, ay = b.y - a.y, bx = c.x - b.x, by = c.y - b.y;
+            const double ab = ax * ax + ay * ay, bc = bx * bx + by * by;
+            const double cross = ax * by - ay * bx;
             const double cc = cross * cross;
-            return cross > 0 && cc > 1e-10 * in.len2 * f[i].len2 && cc > noise2 * (in.len2 + f[i].len2);
+            return cross > 0 && cc > 1e-10 * ab * bc && cc > noise2 * (ab + bc);
         };
         // The apex: the first corner that is convex along with both its neighbours, so that no
         // straight run of outline points leads away from it.
