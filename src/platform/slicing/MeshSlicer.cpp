@@ -216,6 +216,12 @@ struct PlaneEdge {
     int32_t weight;
 };
 
+// A triangle left for the careful cut: its vertices and their codes (see Cutter::Classify).
+struct MixedTriangle {
+    uint32_t v[3];
+    uint32_t code[3];
+};
+
 struct IndexRange {
     uint32_t start, count, group;
 };
@@ -257,7 +263,7 @@ struct Scratch {
     // Vertices a piece adds after its share of the input. They keep their size between cuts
     // (the cut counts what it uses), so making room for them seldom has to fill anything.
     std::vector<MeshVertex> extras[2];
-    std::vector<uint32_t> straddlers;  // triangles of a range left for the careful cut
+    std::vector<MixedTriangle> straddlers;  // triangles of a range left for the careful cut
     std::vector<SplitEdge> splits;
     std::vector<uint32_t> splitHead;  // per input vertex: its first split, kInvalid for none
     PointWelder welder;
@@ -1149,13 +1155,14 @@ private:
     struct WriteHeads {
         uint32_t* neg;
         uint32_t* pos;
-        uint32_t* mixed;
+        MixedTriangle* mixed;
         const uint32_t* bad;
     };
 
-    // Sends one triangle, given its corners' codes, to its piece renumbered, or notes its
-    // offset `at` for the careful cut.
-    [[gnu::always_inline]] static inline void SortOne(uint32_t c0, uint32_t c1, uint32_t c2, uint32_t at, WriteHeads& h) {
+    // Sends the triangle at tri, given its corners' codes, to its piece renumbered, or keeps it
+    // for the careful cut.
+    [[gnu::always_inline]] static inline void SortOne(uint32_t c0, uint32_t c1, uint32_t c2, const uint32_t* tri,
+                                                      WriteHeads& h) {
         const uint32_t all = (c0 & c1 & c2) >> kSideShift;
         if (all == kNeg) {
             h.neg[0] = c0 & kIndexMask;
@@ -1168,21 +1175,21 @@ private:
             h.pos[2] = c2 & kIndexMask;
             h.pos += 3;
         } else {
-            *h.mixed++ = at;
+            *h.mixed++ = {{tri[0], tri[1], tri[2]}, {c0, c1, c2}};
         }
     }
 
     // The whole-triangle pass on its own, with its write heads in registers: nothing else may
     // hold their addresses, or the compiler keeps them in memory on every triangle. Stops at
     // the first triangle with an index past the vertices.
-    static WriteHeads SortWhole(const uint32_t* first, const uint32_t* begin, const uint32_t* end, const uint32_t* code,
-                                size_t vertexCount, WriteHeads h) {
+    static WriteHeads SortWhole(const uint32_t* begin, const uint32_t* end, const uint32_t* code, size_t vertexCount,
+                                WriteHeads h) {
         for (const uint32_t* ip = begin; ip != end; ip += 3) {
             if ((ip[0] >= vertexCount) | (ip[1] >= vertexCount) | (ip[2] >= vertexCount)) [[unlikely]] {
                 h.bad = ip;
                 return h;
             }
-            SortOne(code[ip[0]], code[ip[1]], code[ip[2]], static_cast<uint32_t>(ip - first), h);
+            SortOne(code[ip[0]], code[ip[1]], code[ip[2]], ip, h);
         }
         return h;
     }
@@ -1231,10 +1238,9 @@ private:
             _mm256_store_si256(reinterpret_cast<__m256i*>(cs), ca);
             _mm256_store_si256(reinterpret_cast<__m256i*>(cs + 8), cb);
             _mm256_store_si256(reinterpret_cast<__m256i*>(cs + 16), cc);
-            const uint32_t at = static_cast<uint32_t>(ip - first);
-            for (uint32_t t = 0; t < 24; t += 3) SortOne(cs[t], cs[t + 1], cs[t + 2], at + t, h);
+            for (uint32_t t = 0; t < 24; t += 3) SortOne(cs[t], cs[t + 1], cs[t + 2], ip + t, h);
         }
-        return SortWhole(first, ip, end, code, vertexCount, h);
+        return SortWhole(ip, end, code, vertexCount, h);
     }
 #endif
 
@@ -1257,14 +1263,14 @@ private:
 #if defined(ORCHARD_SLICER_AVX2)
         static const bool avx2 = __builtin_cpu_supports("avx2");
         const WriteHeads heads = avx2 ? SortWholeAvx2(first, first + r.count, code, vertexCount_, start)
-                                      : SortWhole(first, first, first + r.count, code, vertexCount_, start);
+                                      : SortWhole(first, first + r.count, code, vertexCount_, start);
 #else
-        const WriteHeads heads = SortWhole(first, first, first + r.count, code, vertexCount_, start);
+        const WriteHeads heads = SortWhole(first, first + r.count, code, vertexCount_, start);
 #endif
         if (heads.bad) CheckIndices(r);
         uint32_t* wn = heads.neg;
         uint32_t* wp = heads.pos;
-        const uint32_t* mixed = heads.mixed;
+        const MixedTriangle* mixed = heads.mixed;
         // A careful cut adds at most three vertices to each piece (two splits, or on-plane copies).
         const size_t careful = static_cast<size_t>(mixed - s_.straddlers.data());
         for (int side = 0; side < 2; ++side) {
@@ -1272,13 +1278,12 @@ private:
             if (extras.size() < extraCount_[side] + 3 * careful)
                 extras.resize(std::max(extraCount_[side] + 3 * careful, 2 * extras.size()));
         }
-        for (const uint32_t* t = s_.straddlers.data(); t != mixed; ++t) {
-            const uint32_t* tri = first + *t;
-            const uint32_t c0 = code[tri[0]], c1 = code[tri[1]], c2 = code[tri[2]];
+        for (const MixedTriangle* t = s_.straddlers.data(); t != mixed; ++t) {
+            const uint32_t c0 = t->code[0], c1 = t->code[1], c2 = t->code[2];
             if ((c0 >> kSideShift) == kOn || (c1 >> kSideShift) == kOn || (c2 >> kSideShift) == kOn)
-                CutTriangle(tri, wn, wp);
+                CutTriangle(t->v, wn, wp);
             else
-                CutAcross(tri, c0, c1, c2, wn, wp);
+                CutAcross(t->v, c0, c1, c2, wn, wp);
         }
         used_[0][g] = static_cast<size_t>(wn - s_.tris[0][g].data());
         used_[1][g] = static_cast<size_t>(wp - s_.tris[1][g].data());
