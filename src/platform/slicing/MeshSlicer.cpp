@@ -31,26 +31,32 @@ constexpr uint32_t kIndexMask = (1u << kSideShift) - 1u;
 constexpr uint32_t kOn = 0, kNeg = 1, kPos = 2;
 
 #if defined(__SSE2__)
-// For each 4-bit lane mask: every lane's rank among the set lanes before it, and their count.
-// Constant-initialised, so it is ready before any other code of the program runs.
-struct LaneRanks {
-    alignas(16) uint32_t rank[16][4];
+// For each side and 4-bit lane mask: the code of every set lane as if the side's count so far
+// were zero (the side bits and the lane's rank among the set lanes before it; zero in the other
+// lanes), and the number of set lanes. Constant-initialised, so it is ready before any other
+// code of the program runs.
+struct LaneCodes {
+    alignas(16) uint32_t code[3][16][4];
     uint32_t total[16];
 };
-constexpr LaneRanks MakeLaneRanks() {
-    LaneRanks t{};
-    for (unsigned m = 0; m < 16; ++m) {
-        uint32_t seen = 0;
-        for (unsigned k = 0; k < 4; ++k) {
-            t.rank[m][k] = seen;
-            seen += (m >> k) & 1u;
+constexpr LaneCodes MakeLaneCodes() {
+    LaneCodes t{};
+    for (uint32_t side = 0; side < 3; ++side)
+        for (unsigned m = 0; m < 16; ++m) {
+            uint32_t seen = 0;
+            for (unsigned k = 0; k < 4; ++k) {
+                if ((m >> k) & 1u) t.code[side][m][k] = (side << kSideShift) | seen++;
+            }
+            t.total[m] = seen;
         }
-        t.total[m] = seen;
-    }
     return t;
 }
-constexpr LaneRanks kRanks = MakeLaneRanks();
-__m128i Ranks(unsigned mask) { return _mm_load_si128(reinterpret_cast<const __m128i*>(kRanks.rank[mask])); }
+constexpr LaneCodes kLaneCodes = MakeLaneCodes();
+// The codes of one side's lanes in a group of four: its count so far plus the table's codes.
+__m128i LaneCode(uint32_t side, unsigned mask, __m128 lanes, uint32_t count) {
+    const __m128i base = _mm_and_si128(_mm_castps_si128(lanes), _mm_set1_epi32(static_cast<int>(count)));
+    return _mm_add_epi32(base, _mm_load_si128(reinterpret_cast<const __m128i*>(kLaneCodes.code[side][mask])));
+}
 #endif
 
 size_t NextPow2(size_t v) {
@@ -1105,8 +1111,6 @@ private:
             const __m128 vnx = _mm_set1_ps(nx), vny = _mm_set1_ps(ny), vnz = _mm_set1_ps(nz), vd0 = _mm_set1_ps(d0);
             const __m128 vEps = _mm_set1_ps(eps), vNegEps = _mm_set1_ps(-eps);
             const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)), vMax = _mm_set1_ps(FLT_MAX);
-            const __m128i negBit = _mm_set1_epi32(static_cast<int>(kNeg << kSideShift));
-            const __m128i posBit = _mm_set1_epi32(static_cast<int>(kPos << kSideShift));
             __m128 bad = _mm_setzero_ps();
             for (; i + 4 <= vertexCount_; i += 4) {
                 // The first four floats of each vertex are its position and one normal component.
@@ -1119,19 +1123,16 @@ private:
                 const __m128 neg = _mm_cmplt_ps(d, vNegEps), pos = _mm_cmpgt_ps(d, vEps);
                 const unsigned mn = static_cast<unsigned>(_mm_movemask_ps(neg));
                 const unsigned mp = static_cast<unsigned>(_mm_movemask_ps(pos));
-                const unsigned mo = 15u & ~(mn | mp);
-                const __m128i negMask = _mm_castps_si128(neg), posMask = _mm_castps_si128(pos);
-                const __m128i onMask = _mm_andnot_si128(_mm_or_si128(negMask, posMask), _mm_set1_epi32(-1));
-                const __m128i in = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(count[kNeg])), Ranks(mn));
-                const __m128i ip = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(count[kPos])), Ranks(mp));
-                const __m128i io = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(count[kOn])), Ranks(mo));
-                const __m128i c = _mm_or_si128(
-                    _mm_or_si128(_mm_and_si128(negMask, _mm_or_si128(in, negBit)), _mm_and_si128(posMask, _mm_or_si128(ip, posBit))),
-                    _mm_and_si128(onMask, io));
+                __m128i c = _mm_or_si128(LaneCode(kNeg, mn, neg, count[kNeg]), LaneCode(kPos, mp, pos, count[kPos]));
+                count[kNeg] += kLaneCodes.total[mn];
+                count[kPos] += kLaneCodes.total[mp];
+                if ((mn | mp) != 15u) [[unlikely]] {
+                    const unsigned mo = 15u & ~(mn | mp);
+                    const __m128 on = _mm_andnot_ps(_mm_or_ps(neg, pos), _mm_castsi128_ps(_mm_set1_epi32(-1)));
+                    c = _mm_or_si128(c, LaneCode(kOn, mo, on, count[kOn]));
+                    count[kOn] += kLaneCodes.total[mo];
+                }
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(code + i), c);
-                count[kNeg] += kRanks.total[mn];
-                count[kPos] += kRanks.total[mp];
-                count[kOn] += kRanks.total[mo];
             }
             finite = _mm_movemask_ps(bad) == 0;
         }
