@@ -265,7 +265,7 @@ struct Scratch {
     std::vector<uint32_t> code;
     std::vector<float> dist;  // signed distance of every vertex from the plane
     std::vector<OnPlaneVertex> onPlane;
-    std::vector<uint32_t> tris[2][2];  // [side][group]: output indices before copying out
+    std::vector<uint32_t> cutTris[2];  // per side: indices of earlier cut faces, written after the skin
     // Vertices a piece adds after its share of the input. They keep their size between cuts
     // (the cut counts what it uses), so making room for them seldom has to fill anything.
     std::vector<MeshVertex> extras[2];
@@ -1073,8 +1073,11 @@ public:
         ResetSplitChains();
         s_.segments.clear();
         s_.planeEdges.clear();
-        for (int side = 0; side < 2; ++side)
+        for (int side = 0; side < 2; ++side) {
             for (int g = 0; g < 2; ++g) used_[side][g] = 0;
+            // The skin's indices go straight to the piece; a side left empty gives it back.
+            piece_[side] = MeshPool::Get().Take();
+        }
         for (const IndexRange& r : s_.ranges) CutRange(r);
         MakeSplitVertices();
         ResolvePlaneEdges();
@@ -1245,40 +1248,66 @@ private:
     }
 #endif
 
+    // Where a side's triangles of a group go: the skin straight into the piece, earlier cut
+    // faces into scratch (they follow the whole skin in the piece).
+    std::vector<uint32_t>& Indices(int side, uint32_t group) {
+        return group == 0 ? piece_[side]->indices : s_.cutTris[side];
+    }
+
+    // Makes room in both sides' index buffers for `count` more indices. A pooled piece already
+    // holds about what a cut of a similar mesh needed, so this seldom has to fill anything.
+    void Room(uint32_t group, size_t count) {
+        for (int side = 0; side < 2; ++side) {
+            std::vector<uint32_t>& buf = Indices(side, group);
+            if (buf.size() < used_[side][group] + count) buf.resize(used_[side][group] + count);
+        }
+    }
+
     // Triangles wholly on one side go over with their indices renumbered; triangles with a
-    // vertex on the plane or on both sides are noted and cut after.
+    // vertex on the plane or on both sides are noted and cut after. The whole-triangle pass
+    // goes in stretches that fit both sides' buffers as they are (each triangle puts three
+    // indices on one side), so buffers only grow by what the cut turns out to need.
     void CutRange(const IndexRange& r) {
         const uint32_t g = r.group;
-        for (int side = 0; side < 2; ++side) {
-            std::vector<uint32_t>& buf = s_.tris[side][g];
-            // Each input triangle gives a piece at most two triangles; the last whole triangle
-            // may write three indices past its share.
-            const size_t need = used_[side][g] + 2 * static_cast<size_t>(r.count) + 3;
-            if (buf.size() < need) buf.resize(need);
-        }
         if (s_.straddlers.size() < r.count / 3) s_.straddlers.resize(r.count / 3);
         const uint32_t* code = s_.code.data();
-        const uint32_t* first = indices_ + r.start;
-        const WriteHeads start{s_.tris[0][g].data() + used_[0][g], s_.tris[1][g].data() + used_[1][g],
-                               s_.straddlers.data(), nullptr};
+        const uint32_t* const end = indices_ + r.start + r.count;
+        MixedTriangle* mixed = s_.straddlers.data();
+        for (const uint32_t* ip = indices_ + r.start; ip != end;) {
+            const size_t left = static_cast<size_t>(end - ip) / 3;
+            size_t room = std::min(Indices(0, g).size() - used_[0][g], Indices(1, g).size() - used_[1][g]) / 3;
+            if (room < std::min<size_t>(left, 256)) {
+                Room(g, 3 * std::min(left, std::max<size_t>(256, left / 4)));
+                room = std::min(Indices(0, g).size() - used_[0][g], Indices(1, g).size() - used_[1][g]) / 3;
+            }
+            const uint32_t* stop = ip + 3 * std::min(room, left);
+            uint32_t* neg = Indices(0, g).data() + used_[0][g];
+            uint32_t* pos = Indices(1, g).data() + used_[1][g];
+            const WriteHeads start{neg, pos, mixed, nullptr};
 #if defined(ORCHARD_SLICER_AVX2)
-        static const bool avx2 = __builtin_cpu_supports("avx2");
-        const WriteHeads heads = avx2 ? SortWholeAvx2(first, first + r.count, code, vertexCount_, start)
-                                      : SortWhole(first, first + r.count, code, vertexCount_, start);
+            static const bool avx2 = __builtin_cpu_supports("avx2");
+            const WriteHeads heads = avx2 ? SortWholeAvx2(ip, stop, code, vertexCount_, start)
+                                          : SortWhole(ip, stop, code, vertexCount_, start);
 #else
-        const WriteHeads heads = SortWhole(first, first + r.count, code, vertexCount_, start);
+            const WriteHeads heads = SortWhole(ip, stop, code, vertexCount_, start);
 #endif
-        if (heads.bad) CheckIndices(r);
-        uint32_t* wn = heads.neg;
-        uint32_t* wp = heads.pos;
-        const MixedTriangle* mixed = heads.mixed;
-        // A careful cut adds at most three vertices to each piece (two splits, or on-plane copies).
+            if (heads.bad) CheckIndices(r);
+            used_[0][g] += static_cast<size_t>(heads.neg - neg);
+            used_[1][g] += static_cast<size_t>(heads.pos - pos);
+            mixed = heads.mixed;
+            ip = stop;
+        }
+        // A careful cut adds at most three vertices to each piece (two splits, or on-plane
+        // copies) and six indices (a quad).
         const size_t careful = static_cast<size_t>(mixed - s_.straddlers.data());
         for (int side = 0; side < 2; ++side) {
             std::vector<MeshVertex>& extras = s_.extras[side];
             if (extras.size() < extraCount_[side] + 3 * careful)
                 extras.resize(std::max(extraCount_[side] + 3 * careful, 2 * extras.size()));
         }
+        Room(g, 6 * careful);
+        uint32_t* wn = Indices(0, g).data() + used_[0][g];
+        uint32_t* wp = Indices(1, g).data() + used_[1][g];
         for (const MixedTriangle* t = s_.straddlers.data(); t != mixed; ++t) {
             const uint32_t c0 = t->code[0], c1 = t->code[1], c2 = t->code[2];
             if ((c0 >> kSideShift) == kOn || (c1 >> kSideShift) == kOn || (c2 >> kSideShift) == kOn)
@@ -1286,8 +1315,8 @@ private:
             else
                 CutAcross(t->v, c0, c1, c2, wn, wp);
         }
-        used_[0][g] = static_cast<size_t>(wn - s_.tris[0][g].data());
-        used_[1][g] = static_cast<size_t>(wp - s_.tris[1][g].data());
+        used_[0][g] = static_cast<size_t>(wn - Indices(0, g).data());
+        used_[1][g] = static_cast<size_t>(wp - Indices(1, g).data());
     }
 
     // Refuses a range with an index past the vertices, naming its highest index.
@@ -1665,17 +1694,18 @@ private:
     SliceResult Output() {
         const size_t capIndices = s_.capTris.size();
         const uint32_t capVertices = static_cast<uint32_t>(s_.capPoints.size());
-        std::shared_ptr<Mesh> piece[2];
         MeshVertex* out[2] = {nullptr, nullptr};
         for (int side = 0; side < 2; ++side) {
-            if (used_[side][0] + used_[side][1] == 0) continue;
-            piece[side] = MeshPool::Get().Take();
+            if (used_[side][0] + used_[side][1] == 0) {
+                piece_[side].reset();
+                continue;
+            }
             // Pooled pieces keep their old contents, so sizing them seldom has to fill anything.
-            piece[side]->vertices.resize(strict_[side] + extraCount_[side] + capVertices);
-            piece[side]->indices.resize(used_[side][0] + used_[side][1] + capIndices);
-            out[side] = piece[side]->vertices.data();
+            piece_[side]->vertices.resize(strict_[side] + extraCount_[side] + capVertices);
+            piece_[side]->indices.resize(used_[side][0] + used_[side][1] + capIndices);
+            out[side] = piece_[side]->vertices.data();
         }
-        if (!piece[0] && !piece[1]) return {};
+        if (!piece_[0] && !piece_[1]) return {};
         // The input's vertices off the plane go over in runs, in their original order.
         constexpr float kInf = std::numeric_limits<float>::infinity();
         Vector3 lo[2] = {{kInf, kInf, kInf}, {kInf, kInf, kInf}}, hi[2] = {-lo[0], -lo[1]};
@@ -1705,7 +1735,7 @@ private:
         MeshVertex* cap[2] = {nullptr, nullptr};
         for (int side = 0; side < 2; ++side) {
             capBase[side] = strict_[side] + static_cast<uint32_t>(extraCount_[side]);
-            if (piece[side]) cap[side] = piece[side]->vertices.data() + capBase[side];
+            if (piece_[side]) cap[side] = piece_[side]->vertices.data() + capBase[side];
         }
         const Vector3 back = -n_;
         for (uint32_t i = 0; i < capVertices; ++i) {
@@ -1720,15 +1750,14 @@ private:
         }
         SliceResult result;
         for (int side = 0; side < 2; ++side) {
-            if (!piece[side]) continue;
-            Mesh& m = *piece[side];
+            if (!piece_[side]) continue;
+            Mesh& m = *piece_[side];
             const std::vector<MeshVertex>& extras = s_.extras[side];
             CopyGrow(lo[side], hi[side], extras.data(), extras.data() + extraCount_[side], out[side]);
             const Vector3 l = Vector3::Min(lo[side], capLo), h = Vector3::Max(hi[side], capHi);
             const size_t skinCount = used_[side][0], cutCount = used_[side][1];
             uint32_t* idx = m.indices.data();
-            std::copy(s_.tris[side][0].data(), s_.tris[side][0].data() + skinCount, idx);
-            std::copy(s_.tris[side][1].data(), s_.tris[side][1].data() + cutCount, idx + skinCount);
+            std::copy(s_.cutTris[side].data(), s_.cutTris[side].data() + cutCount, idx + skinCount);
             const uint32_t* ct = s_.capTris.data();
             uint32_t* capOut = idx + skinCount + cutCount;
             const size_t second = side == 0 ? 1 : 2, third = side == 0 ? 2 : 1;
@@ -1742,7 +1771,7 @@ private:
             m.bounds = m.vertices.empty() ? Bounds{} : Bounds::FromMinMax(l, h);
             // Everything at one point: nothing to show or to cut again.
             if (m.bounds.extents == Vector3::Zero()) continue;
-            (side == 0 ? result.negative : result.positive) = std::move(piece[side]);
+            (side == 0 ? result.negative : result.positive) = std::move(piece_[side]);
         }
         return result;
     }
@@ -1755,7 +1784,8 @@ private:
     float dist_;
     float eps_;
     uint32_t strict_[2] = {0, 0};
-    size_t used_[2][2] = {{0, 0}, {0, 0}};
+    size_t used_[2][2] = {{0, 0}, {0, 0}};  // [side][group]: indices written
+    std::shared_ptr<Mesh> piece_[2];
     size_t extraCount_[2] = {0, 0};  // of Scratch::extras in use
 };
 
