@@ -14,6 +14,16 @@ namespace {
 // Attribute locations shared by the programs and the vertex arrays.
 constexpr GLuint kPosition = 0, kNormal = 1, kUv = 2, kModel0 = 3, kColor = 7, kEmission = 8;
 
+// Turns on attribute `index` of the bound vertex array and points it into the bound array
+// buffer: `count` components of `type` at `offset` in records of `stride` bytes. Bytes are
+// colours, read as 0..1. A per-instance attribute steps once per instance.
+void Attribute(GLuint index, GLint count, GLenum type, size_t stride, size_t offset, bool perInstance = false) {
+    glEnableVertexAttribArray(index);
+    glVertexAttribPointer(index, count, type, type == GL_UNSIGNED_BYTE ? GL_TRUE : GL_FALSE, static_cast<GLsizei>(stride),
+                          reinterpret_cast<void*>(offset));
+    if (perInstance) glVertexAttribDivisor(index, 1);
+}
+
 const char* kMeshVs = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -502,21 +512,12 @@ bool GlRenderer::Init(std::string* error) {
     glGenBuffers(1, &quadVbo_);
     glBindBuffer(GL_ARRAY_BUFFER, quadVbo_);
     glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 8, nullptr);
+    Attribute(0, 2, GL_FLOAT, 8, 0);
     glGenBuffers(1, &particleVbo_);
     glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance), nullptr);
-    glVertexAttribDivisor(1, 1);
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(ParticleInstance),
-                          reinterpret_cast<void*>(offsetof(ParticleInstance, rgba)));
-    glVertexAttribDivisor(2, 1);
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance),
-                          reinterpret_cast<void*>(offsetof(ParticleInstance, rotation)));
-    glVertexAttribDivisor(3, 1);
+    Attribute(1, 4, GL_FLOAT, sizeof(ParticleInstance), 0, true);
+    Attribute(2, 4, GL_UNSIGNED_BYTE, sizeof(ParticleInstance), offsetof(ParticleInstance, rgba), true);
+    Attribute(3, 1, GL_FLOAT, sizeof(ParticleInstance), offsetof(ParticleInstance, rotation), true);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIbo_);
 
     glGenVertexArrays(1, &dynamicVao_);
@@ -524,27 +525,18 @@ bool GlRenderer::Init(std::string* error) {
     glGenBuffers(1, &dynamicVbo_);
     glGenBuffers(1, &dynamicIbo_);
     glBindBuffer(GL_ARRAY_BUFFER, dynamicVbo_);
-    glEnableVertexAttribArray(kPosition);
-    glVertexAttribPointer(kPosition, 3, GL_FLOAT, GL_FALSE, sizeof(EffectVertex), nullptr);
-    glEnableVertexAttribArray(kUv);
-    glVertexAttribPointer(kUv, 2, GL_FLOAT, GL_FALSE, sizeof(EffectVertex), reinterpret_cast<void*>(offsetof(EffectVertex, u)));
-    glEnableVertexAttribArray(kColor);
-    glVertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(EffectVertex),
-                          reinterpret_cast<void*>(offsetof(EffectVertex, rgba)));
+    Attribute(kPosition, 3, GL_FLOAT, sizeof(EffectVertex), 0);
+    Attribute(kUv, 2, GL_FLOAT, sizeof(EffectVertex), offsetof(EffectVertex, u));
+    Attribute(kColor, 4, GL_UNSIGNED_BYTE, sizeof(EffectVertex), offsetof(EffectVertex, rgba));
 
     glGenVertexArrays(1, &uiVao_);
     glBindVertexArray(uiVao_);
     glGenBuffers(1, &uiVbo_);
     glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
-    glEnableVertexAttribArray(kPosition);
-    glVertexAttribPointer(kPosition, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), nullptr);
-    glEnableVertexAttribArray(kUv);
-    glVertexAttribPointer(kUv, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, u)));
-    glEnableVertexAttribArray(kColor);
-    glVertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(UiVertex),
-                          reinterpret_cast<void*>(offsetof(UiVertex, rgba)));
-    glEnableVertexAttribArray(kEmission);
-    glVertexAttribPointer(kEmission, 1, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, mode)));
+    Attribute(kPosition, 2, GL_FLOAT, sizeof(UiVertex), 0);
+    Attribute(kUv, 2, GL_FLOAT, sizeof(UiVertex), offsetof(UiVertex, u));
+    Attribute(kColor, 4, GL_UNSIGNED_BYTE, sizeof(UiVertex), offsetof(UiVertex, rgba));
+    Attribute(kEmission, 1, GL_FLOAT, sizeof(UiVertex), offsetof(UiVertex, mode));
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIbo_);
     glBindVertexArray(0);
     EnsureQuadIndices(256);
@@ -633,13 +625,9 @@ GlRenderer::GpuMesh* GlRenderer::MeshFor(const std::shared_ptr<const Mesh>& mesh
         glGenBuffers(1, &slot->ibo);
         glBindVertexArray(slot->vao);
         glBindBuffer(GL_ARRAY_BUFFER, slot->vbo);
-        glEnableVertexAttribArray(kPosition);
-        glVertexAttribPointer(kPosition, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), nullptr);
-        glEnableVertexAttribArray(kNormal);
-        glVertexAttribPointer(kNormal, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                              reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
-        glEnableVertexAttribArray(kUv);
-        glVertexAttribPointer(kUv, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+        Attribute(kPosition, 3, GL_FLOAT, sizeof(MeshVertex), 0);
+        Attribute(kNormal, 3, GL_FLOAT, sizeof(MeshVertex), offsetof(MeshVertex, normal));
+        Attribute(kUv, 2, GL_FLOAT, sizeof(MeshVertex), offsetof(MeshVertex, uv));
         for (GLuint a = kModel0; a <= kEmission; ++a) {
             glEnableVertexAttribArray(a);
             glVertexAttribDivisor(a, 1);
