@@ -51,16 +51,13 @@ struct ContentStore::Job {
     std::string key;
     std::string file;
     StatePtr state;
+    int64_t frame = 0;  // the frame the load was asked for in
     std::optional<TemplateLoader::Json> document;
     std::shared_ptr<Picture> picture;
     std::exception_ptr error;
 };
 
-ContentStore::ContentStore() {
-#ifdef ORCHARD_NO_THREADS
-    threaded_ = false;
-#endif
-}
+ContentStore::ContentStore() : jobs_([this](Job& job) { Execute(job); }, 1) {}
 
 ContentStore::~ContentStore() = default;
 
@@ -75,14 +72,6 @@ void ContentStore::CheckKey(const std::string& key) {
 
 std::string ContentStore::TemplateFile(const std::string& key) { return AssetFile(key, ".json"); }
 std::string ContentStore::PictureFile(const std::string& key) { return AssetFile(key, ".png"); }
-
-void ContentStore::SetWorkerThreads(bool on) {
-#ifdef ORCHARD_NO_THREADS
-    (void)on;
-#else
-    threaded_ = on;
-#endif
-}
 
 const AssetRequestHandle::State* ContentStore::Kept(Kind kind, const std::string& key) const {
     const auto& map = kind == Kind::Template ? templates_ : pictures_;
@@ -143,14 +132,8 @@ std::shared_ptr<AssetRequestHandle::State> ContentStore::StartAsync(Kind kind, c
     job->key = key;
     job->file = kind == Kind::Template ? TemplateFile(key) : PictureFile(key);
     job->state = slot;
-#ifndef ORCHARD_NO_THREADS
-    if (threaded_) {
-        if (!work_) work_ = std::make_unique<WorkQueue<Job>>([this](Job& j) { Execute(j); }, 1);
-        work_->Push(std::move(job));
-        return slot;
-    }
-#endif
-    inlineJobs_.push_back(std::move(job));
+    job->frame = slot->frame;
+    jobs_.Push(std::move(job));
     return slot;
 }
 
@@ -192,32 +175,10 @@ void ContentStore::Complete(Job& job) {
 }
 
 void ContentStore::OnAsyncPhase() {
-    const int64_t frame = CurrentFrame();
+    // A load asked for in this frame completes in a later one, however fast the worker was.
     std::vector<std::shared_ptr<Job>> ready;
-    ready.swap(waiting_);
-    if (!inlineJobs_.empty()) {
-        std::vector<std::shared_ptr<Job>> jobs;
-        jobs.swap(inlineJobs_);
-        for (auto& job : jobs) {
-            if (job->state->frame < frame) {
-                Execute(*job);
-                ready.push_back(std::move(job));
-            } else {
-                inlineJobs_.push_back(std::move(job));
-            }
-        }
-    }
-#ifndef ORCHARD_NO_THREADS
-    if (work_) work_->TakeFinished(ready);
-#endif
-    for (auto& job : ready) {
-        // A load asked for in this frame completes in a later one, however fast the worker was.
-        if (job->state->frame >= frame) {
-            waiting_.push_back(std::move(job));
-            continue;
-        }
-        Complete(*job);
-    }
+    jobs_.TakeDue(CurrentFrame(), ready);
+    for (auto& job : ready) Complete(*job);
 }
 
 }  // namespace platform

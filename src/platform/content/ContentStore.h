@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/async/WorkQueue.h"
+#include "platform/async/FrameJobs.h"
 #include "platform/content/AssetRequest.h"
 #include "platform/render/Picture.h"
 #include "platform/scene/EngineSystem.h"
@@ -88,7 +88,7 @@ public:
 
     /// Runs file work on the worker thread (the default unless built with ORCHARD_NO_THREADS) or on
     /// the main thread in the next frame. Loads already started keep their way.
-    void SetWorkerThreads(bool on);
+    void SetWorkerThreads(bool on) { jobs_.SetWorkerThreads(on); }
     /// Number of asset files read so far (tests check that a finished key is not read again).
     int filesRead() const { return filesRead_.load(); }
 
@@ -108,13 +108,7 @@ private:
     std::unordered_map<std::string, StatePtr> templates_;
     std::unordered_map<std::string, StatePtr> pictures_;
     std::atomic<int> filesRead_{0};
-    bool threaded_ = true;
-    // Main thread only: jobs to run inline, and finished jobs waiting for a later frame.
-    std::vector<std::shared_ptr<Job>> inlineJobs_;
-    std::vector<std::shared_ptr<Job>> waiting_;
-#ifndef ORCHARD_NO_THREADS
-    std::unique_ptr<WorkQueue<Job>> work_;
-#endif
+    FrameJobs<Job> jobs_;
 };
 
 }  // namespace platform

@@ -1,6 +1,9 @@
 #include "platform/slicing/SliceWorkers.h"
 
 #include <algorithm>
+#ifndef ORCHARD_NO_THREADS
+#include <thread>
+#endif
 
 #include "platform/scene/Engine.h"
 #include "platform/scene/Guard.h"
@@ -11,11 +14,15 @@ namespace {
 
 int64_t CurrentFrame() { return Engine::Current().time().frameCount; }
 
-#ifndef ORCHARD_NO_THREADS
 // Two workers where the machine has cores to spare, else one: cuts are short, and the main
 // thread and the renderer need the rest.
-int WorkerCount() { return std::thread::hardware_concurrency() >= 4 ? 2 : 1; }
+int WorkerCount() {
+#ifdef ORCHARD_NO_THREADS
+    return 0;
+#else
+    return std::thread::hardware_concurrency() >= 4 ? 2 : 1;
 #endif
+}
 
 }  // namespace
 
@@ -29,31 +36,11 @@ struct SliceWorkers::Job {
     Delivery deliver;
 };
 
-SliceWorkers::SliceWorkers() {
-#ifdef ORCHARD_NO_THREADS
-    threaded_ = false;
-#endif
-}
+SliceWorkers::SliceWorkers() : jobs_(&SliceWorkers::Execute, WorkerCount()) {}
 
 SliceWorkers::~SliceWorkers() = default;
 
 SliceWorkers& SliceWorkers::Current() { return Engine::Current().GetSystem<SliceWorkers>(); }
-
-void SliceWorkers::SetWorkerThreads(bool on) {
-#ifdef ORCHARD_NO_THREADS
-    (void)on;
-#else
-    threaded_ = on;
-#endif
-}
-
-int SliceWorkers::threadCount() const {
-#ifdef ORCHARD_NO_THREADS
-    return 0;
-#else
-    return work_ ? work_->runningThreads() : 0;
-#endif
-}
 
 void SliceWorkers::Submit(std::shared_ptr<const Mesh> mesh, const SlicePlane& plane, Delivery deliver) {
     auto job = std::make_shared<Job>();
@@ -63,14 +50,7 @@ void SliceWorkers::Submit(std::shared_ptr<const Mesh> mesh, const SlicePlane& pl
     job->sequence = nextSequence_++;
     job->deliver = std::move(deliver);
     inFlight_++;
-#ifndef ORCHARD_NO_THREADS
-    if (threaded_) {
-        if (!work_) work_ = std::make_unique<WorkQueue<Job>>(&SliceWorkers::Execute, WorkerCount());
-        work_->Push(std::move(job));
-        return;
-    }
-#endif
-    inlineJobs_.push_back(std::move(job));
+    jobs_.Push(std::move(job));
 }
 
 void SliceWorkers::Execute(Job& job) {
@@ -83,30 +63,16 @@ void SliceWorkers::Execute(Job& job) {
 }
 
 void SliceWorkers::OnAsyncPhase() {
-    const int64_t frame = CurrentFrame();
+    // A cut asked for in this frame comes back in a later one, however fast it ran.
     std::vector<std::shared_ptr<Job>> ready;
     ready.swap(waiting_);
-    if (!inlineJobs_.empty()) {
-        std::vector<std::shared_ptr<Job>> jobs;
-        jobs.swap(inlineJobs_);
-        for (auto& job : jobs) {
-            if (job->frame < frame) {
-                Execute(*job);
-                ready.push_back(std::move(job));
-            } else {
-                inlineJobs_.push_back(std::move(job));
-            }
-        }
-    }
-#ifndef ORCHARD_NO_THREADS
-    if (work_) work_->TakeFinished(ready);
-#endif
+    jobs_.TakeDue(CurrentFrame(), ready);
     std::sort(ready.begin(), ready.end(),
               [](const std::shared_ptr<Job>& a, const std::shared_ptr<Job>& b) { return a->sequence < b->sequence; });
     for (auto& job : ready) {
-        // A cut asked for in this frame is delivered in a later one, however fast it ran; one
-        // that finished before an earlier cut waits for it, so callbacks come in the order asked.
-        if (job->frame >= frame || job->sequence != nextDelivery_) {
+        // A cut that finished before an earlier one waits for it, so callbacks come in the
+        // order asked.
+        if (job->sequence != nextDelivery_) {
             waiting_.push_back(std::move(job));
             continue;
         }

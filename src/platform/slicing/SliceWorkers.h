@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/async/WorkQueue.h"
+#include "platform/async/FrameJobs.h"
 #include "platform/render/Mesh.h"
 #include "platform/scene/EngineSystem.h"
 #include "platform/slicing/MeshSlicer.h"
@@ -49,13 +49,13 @@ public:
 
     /// Runs cuts on worker threads (the default unless built with ORCHARD_NO_THREADS) or on the
     /// main thread in the next frame. Cuts already queued keep their way.
-    void SetWorkerThreads(bool on);
+    void SetWorkerThreads(bool on) { jobs_.SetWorkerThreads(on); }
     /// Whether new cuts go to worker threads.
-    bool workerThreads() const { return threaded_; }
+    bool workerThreads() const { return jobs_.workerThreads(); }
     /// Cuts asked for and not yet delivered.
     int jobsInFlight() const { return inFlight_; }
     /// Number of worker threads running (0 until the first threaded cut).
-    int threadCount() const;
+    int threadCount() const { return jobs_.runningThreads(); }
 
     void OnAsyncPhase() override;
 
@@ -64,16 +64,12 @@ private:
 
     static void Execute(Job& job);
 
-    bool threaded_ = true;
     int inFlight_ = 0;
     uint64_t nextSequence_ = 0;
     uint64_t nextDelivery_ = 0;
-    // Main thread only: cuts to run inline, and finished cuts held for a later frame.
-    std::vector<std::shared_ptr<Job>> inlineJobs_;
+    // Main thread only: finished cuts waiting for an earlier one to be delivered first.
     std::vector<std::shared_ptr<Job>> waiting_;
-#ifndef ORCHARD_NO_THREADS
-    std::unique_ptr<WorkQueue<Job>> work_;
-#endif
+    FrameJobs<Job> jobs_;
 };
 
 }  // namespace platform
