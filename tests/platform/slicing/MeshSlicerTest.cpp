@@ -633,6 +633,39 @@ TEST(MeshSlicer, PiecesHaveSkinThenCutFaceAndFreshBounds) {
     EXPECT_NEAR(r.negative->bounds.min().y, -0.5f, 1e-6f);
 }
 
+TEST(MeshSlicer, SkinFromSeveralSubMeshesStaysSkinAndAnEarlierCutFaceStaysCutFace) {
+    // A sphere whose middle band of triangles is declared an earlier cut face (sub-mesh 1), with
+    // skin both before it (sub-mesh 0) and after it (sub-mesh 2), cut through all three.
+    Mesh mesh = Primitives::Sphere(0.5f, 24, 16);
+    const uint32_t n = static_cast<uint32_t>(mesh.indices.size()) / 3;
+    const uint32_t a = 3 * (n / 3), b = 3 * (2 * n / 3);
+    mesh.subMeshes = {{0, a}, {a, b - a}, {b, 3 * n - b}};
+    auto area = [](const Mesh& m, uint32_t start, uint32_t count) {
+        double sum = 0;
+        for (uint32_t t = start; t < start + count; t += 3)
+            sum += 0.5 * Vector3::Cross(m.vertices[m.indices[t + 1]].position - m.vertices[m.indices[t]].position,
+                                        m.vertices[m.indices[t + 2]].position - m.vertices[m.indices[t]].position)
+                             .Magnitude();
+        return sum;
+    };
+    const SlicePlane plane = Plane({0.3f, 1, 0.1f}, 0.02f);
+    const SliceResult r = MeshSlicer::Slice(mesh, plane);
+    ExpectSplitConserves(mesh, r);
+    const Mesh& neg = *r.negative;
+    const Mesh& pos = *r.positive;
+    const double skin = area(mesh, 0, a) + area(mesh, b, 3 * n - b);
+    const double cutFace = area(mesh, a, b - a);
+    EXPECT_NEAR(area(neg, 0, neg.subMeshes[0].indexCount) + area(pos, 0, pos.subMeshes[0].indexCount), skin, 1e-4 * skin);
+    // Sub-mesh 1 holds the earlier cut face's share and the new cap, which both pieces have
+    // (on the negative piece its vertices face along the plane's normal).
+    const Vector3 up = plane.normal.Normalized();
+    double section = 0;
+    for (uint32_t t = neg.subMeshes[1].indexStart; t < neg.subMeshes[1].indexStart + neg.subMeshes[1].indexCount; t += 3)
+        if ((neg.vertices[neg.indices[t]].normal - up).Magnitude() < 1e-5f) section += area(neg, t, 3);
+    EXPECT_GT(section, 0.1);
+    EXPECT_NEAR(MeshSlicer::CapArea(neg) + MeshSlicer::CapArea(pos), cutFace + 2 * section, 1e-4 * (cutFace + section));
+}
+
 TEST(MeshSlicer, NonUnitPlaneNormalIsNormalised) {
     const Mesh box = Primitives::Box();
     const SliceResult unit = MeshSlicer::Slice(box, {{1, 0, 0}, 0.25f});
