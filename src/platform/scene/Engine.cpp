@@ -445,42 +445,31 @@ void Engine::FreeGraveyard() {
     }
 }
 
-void Engine::SetFocus(bool focused) {
+template <typename Hook>
+void Engine::Broadcast(Hook hook) {
     HookScope scope(*this);
     std::vector<GameObject*> all;
     GameObject::CollectAll(roots_, all, true);
     for (GameObject* go : all) {
         for (size_t i = 0; i < go->components_.size(); ++i) {
             Component* c = go->components_[i].get();
-            if (c->live_ && !go->destroying_) RunGuarded([c, focused] { c->OnFocus(focused); });
+            if (c->live_ && !go->destroying_) RunGuarded([&hook, c] { hook(*c); });
         }
     }
+}
+
+void Engine::SetFocus(bool focused) {
+    Broadcast([focused](Component& c) { c.OnFocus(focused); });
 }
 
 void Engine::Quit() {
     if (quitDone_) return;
     quitDone_ = true;
-    HookScope scope(*this);
-    std::vector<GameObject*> all;
-    GameObject::CollectAll(roots_, all, true);
-    for (GameObject* go : all) {
-        for (size_t i = 0; i < go->components_.size(); ++i) {
-            Component* c = go->components_[i].get();
-            if (c->live_ && !go->destroying_) RunGuarded([c] { c->OnQuit(); });
-        }
-    }
+    Broadcast([](Component& c) { c.OnQuit(); });
 }
 
 void Engine::RunDebugGui() {
-    HookScope scope(*this);
-    std::vector<GameObject*> all;
-    GameObject::CollectAll(roots_, all, true);
-    for (GameObject* go : all) {
-        for (size_t i = 0; i < go->components_.size(); ++i) {
-            Component* c = go->components_[i].get();
-            if (c->live_ && !go->destroying_) RunGuarded([c] { c->OnDebugGui(); });
-        }
-    }
+    Broadcast([](Component& c) { c.OnDebugGui(); });
 }
 
 namespace detail {

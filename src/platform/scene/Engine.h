@@ -154,6 +154,10 @@ private:
 
     void RunHookList(int list);
     void CompactHookList(int list);
+    // Calls hook(component) guarded on every live component of every scene object, inactive
+    // ones included, in tree order (focus, quit and debug-overlay hooks).
+    template <typename Hook>
+    void Broadcast(Hook hook);
     void RunStartPhase();
     void RunAsyncPhase();
     void RunDestroyPhase();
