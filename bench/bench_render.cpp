@@ -1,24 +1,15 @@
 // One busy frame through the GLES renderer on the offscreen context: about 120 items of 10
-// meshes, 200 particles, 2 trails, 30 interface quads and 10 texts.
-//
-// On these machines the "GPU" is llvmpipe, which shades vertices on the thread that issues the
-// draws, so the time of Render there is mostly rasterisation work a real GPU would do. The
-// program therefore runs twice: once on llvmpipe (Render time, plus the glFinish wait as
-// gpu_finish_ms), and once more in a child process with Mesa's no-op driver (GALLIUM_NOOP=1),
-// where the time of Render is the CPU side of a frame alone: our batching plus the GL driver's
-// own overhead. Set ORCHARD_BENCH_ONE_PASS=1 to skip the second pass.
+// meshes, 200 particles, 2 trails, 30 interface quads and 10 texts. It runs on llvmpipe and
+// again on the no-op driver (see GlBench.h).
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <string>
 #include <memory>
-#include <spawn.h>
-#include <sys/wait.h>
+#include <string>
 #include <vector>
+
+#include "GlBench.h"
 
 #include "platform/app/Application.h"
 #include "platform/render/gl/GlRenderer.h"
@@ -138,56 +129,23 @@ void BM_RenderBusyFrame(benchmark::State& state) {
     }
     // Warm-up: shader compilation, uploads and glyph baking happen once, not per frame.
     for (int i = 0; i < 3; ++i) s.renderer->Render(s.list, 540, 1080);
-    glFinish();
-    double finishSeconds = 0.0;
-    for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
-        s.renderer->Render(s.list, 540, 1080);
-        auto t1 = std::chrono::steady_clock::now();
-        glFinish();
-        auto t2 = std::chrono::steady_clock::now();
-        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
-        finishSeconds += std::chrono::duration<double>(t2 - t1).count();
-    }
+    glbench::TimeFrames(state, [&s] { s.renderer->Render(s.list, 540, 1080); });
     const GlRenderer::Stats& stats = s.renderer->LastStats();
     state.counters["draw_calls"] = stats.drawCalls;
     state.counters["instances"] = stats.instances;
     state.counters["triangles"] = stats.triangles;
     state.counters["mesh_uploads"] = stats.meshUploads;
     state.counters["tex_uploads"] = stats.textureUploads;
-    state.counters["gpu_finish_ms"] = benchmark::Counter(finishSeconds * 1e3, benchmark::Counter::kAvgIterations);
-}
-
-bool NoOpDriver() {
-    const char* v = std::getenv("GALLIUM_NOOP");
-    return v && *v && std::string(v) != "0";
 }
 
 }  // namespace
 
-extern char** environ;
-
 int main(int argc, char** argv) {
-    std::vector<char*> childArgs(argv, argv + argc);  // Initialize below consumes its flags from argv
-    childArgs.push_back(nullptr);
-    benchmark::RegisterBenchmark(NoOpDriver() ? "BM_RenderBusyFrame/noop_driver_cpu_side" : "BM_RenderBusyFrame/llvmpipe",
-                                 BM_RenderBusyFrame)
+    benchmark::RegisterBenchmark(glbench::PassName("BM_RenderBusyFrame").c_str(), BM_RenderBusyFrame)
         ->UseManualTime()
         ->Unit(benchmark::kMicrosecond);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    Shared().renderer.reset();
-    Shared().context.reset();
-    if (NoOpDriver() || std::getenv("ORCHARD_BENCH_ONE_PASS")) return 0;
-
-    // The driver is chosen when EGL starts, so the no-op pass needs a process of its own.
-    std::fflush(stdout);
-    setenv("GALLIUM_NOOP", "1", 1);
-    pid_t child = 0;
-    if (posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, childArgs.data(), environ) != 0) return 1;
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+    return glbench::RunPasses(argc, argv, [] {
+        Shared().renderer.reset();
+        Shared().context.reset();
+    });
 }

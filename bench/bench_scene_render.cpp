@@ -9,20 +9,16 @@
 //                        wait is left out and reported as gpu_finish_ms); draw_calls counts.
 //
 // On llvmpipe the GL pass includes the software rasteriser's vertex work, so the program runs
-// a second time with Mesa's no-op driver (GALLIUM_NOOP=1) to show build + submission alone.
-// Set ORCHARD_BENCH_ONE_PASS=1 to skip that pass.
+// a second time on the no-op driver to show build + submission alone (see GlBench.h).
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
+
+#include "GlBench.h"
 
 #include "app/DemoScene.h"
 #include "platform/app/Application.h"
@@ -132,62 +128,29 @@ void BM_SceneRenderGl(benchmark::State& state) {
     s.context->MakeCurrent();
     // Warm-up: shader compilation, uploads and glyph baking happen once, not per frame.
     for (int i = 0; i < 3; ++i) s.glScene->Render(kWidth, kHeight);
-    glFinish();
-    double finishSeconds = 0.0;
-    for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
-        s.glScene->Render(kWidth, kHeight);
-        auto t1 = std::chrono::steady_clock::now();
-        glFinish();
-        auto t2 = std::chrono::steady_clock::now();
-        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
-        finishSeconds += std::chrono::duration<double>(t2 - t1).count();
-    }
+    glbench::TimeFrames(state, [&s] { s.glScene->Render(kWidth, kHeight); });
     ListCounters(state, s.glScene->list());
     state.counters["draw_calls"] = s.gl->LastStats().drawCalls;
     state.counters["instances"] = s.gl->LastStats().instances;
-    state.counters["gpu_finish_ms"] = benchmark::Counter(finishSeconds * 1e3, benchmark::Counter::kAvgIterations);
-}
-
-bool NoOpDriver() {
-    const char* v = std::getenv("GALLIUM_NOOP");
-    return v && *v && std::string(v) != "0";
 }
 
 }  // namespace
 
-extern char** environ;
-
 int main(int argc, char** argv) {
-    std::vector<char*> childArgs(argv, argv + argc);  // Initialize below consumes its flags from argv
-    childArgs.push_back(nullptr);
-    if (!NoOpDriver()) {
+    if (!glbench::NoOpDriver()) {
         benchmark::RegisterBenchmark("BM_SceneBuildList", BM_SceneBuildList)->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark("BM_SceneFrameNull", BM_SceneFrameNull)->Unit(benchmark::kMicrosecond);
     }
-    benchmark::RegisterBenchmark(NoOpDriver() ? "BM_SceneRenderGl/noop_driver_cpu_side" : "BM_SceneRenderGl/llvmpipe",
-                                 BM_SceneRenderGl)
+    benchmark::RegisterBenchmark(glbench::PassName("BM_SceneRenderGl").c_str(), BM_SceneRenderGl)
         ->UseManualTime()
         ->Unit(benchmark::kMicrosecond);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    Setup& s = Shared();
-    if (s.context) s.context->MakeCurrent();
-    s.glScene.reset();
-    s.nullScene.reset();
-    s.gl.reset();
-    s.context.reset();
-    s.engine.reset();
-    if (NoOpDriver() || std::getenv("ORCHARD_BENCH_ONE_PASS")) return 0;
-
-    // The driver is chosen when EGL starts, so the no-op pass needs a process of its own.
-    std::fflush(stdout);
-    setenv("GALLIUM_NOOP", "1", 1);
-    pid_t child = 0;
-    if (posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, childArgs.data(), environ) != 0) return 1;
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+    return glbench::RunPasses(argc, argv, [] {
+        Setup& s = Shared();
+        if (s.context) s.context->MakeCurrent();
+        s.glScene.reset();
+        s.nullScene.reset();
+        s.gl.reset();
+        s.context.reset();
+        s.engine.reset();
+    });
 }
