@@ -8,29 +8,11 @@
 #include <optional>
 
 #include "support/EngineFixture.h"
+#include "support/ScopedEnv.h"
 
 using namespace platform;
 
 namespace {
-
-// Sets an environment variable for the scope of a test.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        setenv(name, value, 1);
-    }
-    ~ScopedEnv() {
-        if (old_)
-            setenv(name_, old_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 // Settings read from a content folder of the test's own.
 class SettingsTest : public EngineFixture {

@@ -1,37 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <optional>
 #include <string>
 
 #include "platform/render/gl/GlRenderer.h"
 #include "platform/render/gl/WindowContext.h"
+#include "support/ScopedEnv.h"
 
 using namespace platform;
 
 namespace {
-
-/// Sets or clears an environment variable for one scope.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (old_)
-            setenv(name_, old_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 TEST(WindowContext, WithoutADisplayNoWindowOpensAndTheReasonIsOneLine) {
     ScopedEnv display("DISPLAY", nullptr);
