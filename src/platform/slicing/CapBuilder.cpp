@@ -1,0 +1,620 @@
+#include "platform/slicing/CapBuilder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+#include <vector>
+
+namespace platform::slicing {
+namespace {
+
+double Cross(const EarNode& o, const EarNode& a, const EarNode& b) {
+    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+}
+
+bool SamePlace(const EarNode& a, const EarNode& b) { return a.x == b.x && a.y == b.y; }
+
+}  // namespace
+
+void CapBuilder::Build() {
+    s_.capTris.clear();
+    s_.capPoints.clear();
+    if (s_.segments.empty()) return;
+    Project();
+    TraceLoops();
+    if (s_.loops.empty()) return;
+    Classify();
+    s_.pointCount.resize(points_.size());
+    for (uint32_t i = 0; i < s_.loops.size(); ++i) {
+        if (s_.loops[i].flat)
+            TriangulateFlat(s_.loops[i]);
+        else if (s_.loops[i].outer && !Fan(i))
+            Triangulate(i);
+    }
+    NumberCapVertices();
+}
+
+void CapBuilder::Project() {
+    const Vector3 n = normal_;
+    const float ax = std::fabs(n.x), ay = std::fabs(n.y), az = std::fabs(n.z);
+    const Vector3 axis = (ax <= ay && ax <= az) ? Vector3{1, 0, 0} : (ay <= az ? Vector3{0, 1, 0} : Vector3{0, 0, 1});
+    const Vector3 u = Vector3::Cross(axis, n).Normalized();
+    const Vector3 v = Vector3::Cross(n, u);
+    const uint32_t count = static_cast<uint32_t>(points_.size());
+    const Vector3 origin = points_[0];
+    s_.px.resize(count);
+    s_.py.resize(count);
+    for (uint32_t id = 0; id < count; ++id) {
+        const Vector3& p = points_[id];
+        const double dx = static_cast<double>(p.x) - origin.x, dy = static_cast<double>(p.y) - origin.y,
+                     dz = static_cast<double>(p.z) - origin.z;
+        s_.px[id] = dx * u.x + dy * u.y + dz * u.z;
+        s_.py[id] = dx * v.x + dy * v.y + dz * v.z;
+    }
+}
+
+void CapBuilder::TraceLoops() {
+    const uint32_t count = static_cast<uint32_t>(points_.size());
+    const uint32_t segments = static_cast<uint32_t>(s_.segments.size());
+    s_.loops.clear();
+    s_.loopPoints.clear();
+    if (TraceSimpleLoops()) return;
+    s_.loops.clear();
+    s_.loopPoints.clear();
+    s_.outStart.assign(count + 1, 0);
+    for (const CapSegment& sg : s_.segments) ++s_.outStart[sg.a + 1];
+    for (uint32_t p = 0; p < count; ++p) s_.outStart[p + 1] += s_.outStart[p];
+    s_.outFill.assign(s_.outStart.begin(), s_.outStart.end() - 1);
+    s_.outFrom.resize(segments);
+    s_.outTarget.resize(segments);
+    for (const CapSegment& sg : s_.segments) {
+        const uint32_t k = s_.outFill[sg.a]++;
+        s_.outFrom[k] = sg.a;
+        s_.outTarget[k] = sg.b;
+    }
+    s_.used.assign(segments, 0);
+    for (uint32_t first = 0; first < segments; ++first)
+        if (!s_.used[first]) Trace(first);
+}
+
+bool CapBuilder::TraceSimpleLoops() {
+    const uint32_t count = static_cast<uint32_t>(points_.size());
+    s_.outTarget.assign(count, kInvalid);
+    uint32_t* next = s_.outTarget.data();
+    for (const CapSegment& sg : s_.segments) {
+        if (next[sg.a] != kInvalid) return false;
+        next[sg.a] = sg.b;
+    }
+    std::vector<uint32_t>& walk = s_.loopPoints;
+    for (const CapSegment& sg : s_.segments) {
+        if (next[sg.a] == kInvalid) continue;  // walked already
+        const size_t begin = walk.size();
+        uint32_t at = sg.a;
+        while (next[at] != kInvalid) {
+            walk.push_back(at);
+            const uint32_t to = next[at];
+            next[at] = kInvalid;
+            at = to;
+        }
+        if (at == sg.a)
+            AddLoop(begin);
+        else
+            walk.resize(begin);
+    }
+    return true;
+}
+
+void CapBuilder::Trace(uint32_t first) {
+    std::vector<uint32_t>& path = s_.path;
+    path.clear();
+    s_.used[first] = 1;
+    path.push_back(s_.outFrom[first]);
+    uint32_t e = first;
+    for (;;) {
+        const uint32_t at = s_.outTarget[e];
+        const uint32_t begin = s_.outStart[at], end = s_.outStart[at + 1];
+        uint32_t next = kInvalid;
+        if (end - begin == 1) {
+            if (!s_.used[begin] || begin == first) next = begin;
+        } else {
+            const double dx = s_.px[at] - s_.px[s_.outFrom[e]], dy = s_.py[at] - s_.py[s_.outFrom[e]];
+            double bestTurn = -std::numeric_limits<double>::infinity();
+            for (uint32_t k = begin; k < end; ++k) {
+                if (s_.used[k] && k != first) continue;
+                const double ox = s_.px[s_.outTarget[k]] - s_.px[at], oy = s_.py[s_.outTarget[k]] - s_.py[at];
+                const double turn = std::atan2(dx * oy - dy * ox, dx * ox + dy * oy);
+                if (turn > bestTurn) {
+                    bestTurn = turn;
+                    next = k;
+                }
+            }
+        }
+        if (next == kInvalid) return;
+        if (next == first) break;
+        s_.used[next] = 1;
+        path.push_back(at);
+        e = next;
+    }
+    const size_t begin = s_.loopPoints.size();
+    s_.loopPoints.insert(s_.loopPoints.end(), path.begin(), path.end());
+    AddLoop(begin);
+}
+
+void CapBuilder::AddLoop(size_t begin) {
+    const uint32_t* path = s_.loopPoints.data() + begin;
+    const size_t count = s_.loopPoints.size() - begin;
+    if (count < 3) {
+        s_.loopPoints.resize(begin);
+        return;
+    }
+    s_.loops.push_back({static_cast<uint32_t>(begin), static_cast<uint32_t>(count), 0.0, -1, false, false, false});
+    Loop& loop = s_.loops.back();
+    // The perimeter is measured along the axes (at most 1.42 times the true one): it only
+    // scales the rounding allowance, and needs no square root per point.
+    double a = 0.0, perimeter = 0.0;
+    for (size_t i = 0, j = count - 1; i < count; j = i++) {
+        const double xi = s_.px[path[i]], yi = s_.py[path[i]], xj = s_.px[path[j]], yj = s_.py[path[j]];
+        a += xj * yi - xi * yj;
+        perimeter += std::fabs(xi - xj) + std::fabs(yi - yj);
+    }
+    loop.area = 0.5 * a;
+    loop.flat = std::fabs(loop.area) <= noise_ * perimeter;
+}
+
+bool CapBuilder::Contains(const Loop& loop, double x, double y) const {
+    bool inside = false;
+    const uint32_t* pts = &s_.loopPoints[loop.start];
+    for (uint32_t i = 0, j = loop.count - 1; i < loop.count; j = i++) {
+        const double xi = s_.px[pts[i]], yi = s_.py[pts[i]], xj = s_.px[pts[j]], yj = s_.py[pts[j]];
+        if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) inside = !inside;
+    }
+    return inside;
+}
+
+void CapBuilder::Classify() {
+    double total = 0.0;
+    for (const Loop& loop : s_.loops)
+        if (!loop.flat) total += loop.area;
+    const bool flip = total < 0.0;
+    for (Loop& loop : s_.loops) {
+        if (loop.flat) continue;
+        if (flip) {
+            loop.area = -loop.area;
+            loop.reversed = true;
+        }
+        loop.outer = loop.area > 0.0;
+    }
+    const uint32_t count = static_cast<uint32_t>(s_.loops.size());
+    s_.stamp.assign(points_.size(), 0);
+    uint32_t stamp = 0;
+    for (uint32_t h = 0; h < count; ++h) {
+        Loop& hole = s_.loops[h];
+        if (hole.flat || hole.outer) continue;
+        double best = 0.0;
+        for (uint32_t o = 0; o < count; ++o) {
+            const Loop& ring = s_.loops[o];
+            if (ring.flat || !ring.outer || ring.area <= -hole.area) continue;
+            if (hole.parent >= 0 && ring.area >= best) continue;
+            // Probe with a hole point that is not on the ring: a hole may touch its ring.
+            ++stamp;
+            for (uint32_t i = 0; i < ring.count; ++i) s_.stamp[s_.loopPoints[ring.start + i]] = stamp;
+            uint32_t i = 0;
+            while (i < hole.count && s_.stamp[s_.loopPoints[hole.start + i]] == stamp) ++i;
+            double x, y;
+            if (i < hole.count) {
+                x = s_.px[s_.loopPoints[hole.start + i]];
+                y = s_.py[s_.loopPoints[hole.start + i]];
+            } else {
+                const uint32_t p0 = s_.loopPoints[hole.start], p1 = s_.loopPoints[hole.start + 1];
+                x = 0.5 * (s_.px[p0] + s_.px[p1]);
+                y = 0.5 * (s_.py[p0] + s_.py[p1]);
+            }
+            if (Contains(ring, x, y)) {
+                hole.parent = static_cast<int32_t>(o);
+                best = ring.area;
+            }
+        }
+    }
+    for (Loop& loop : s_.loops)
+        if (!loop.flat && !loop.outer && loop.parent < 0) {
+            loop.outer = true;
+            loop.reversed = !loop.reversed;
+            loop.area = -loop.area;
+        }
+}
+
+uint32_t CapBuilder::BuildRing(const Loop& loop, uint32_t& rightmost) {
+    const uint32_t first = static_cast<uint32_t>(s_.nodes.size());
+    const uint32_t* pts = &s_.loopPoints[loop.start];
+    rightmost = first;
+    for (uint32_t i = 0; i < loop.count; ++i) {
+        const uint32_t id = pts[loop.reversed ? loop.count - 1 - i : i];
+        const uint32_t self = first + i;
+        s_.nodes.push_back({s_.px[id], s_.py[id], id, i == 0 ? first + loop.count - 1 : self - 1,
+                            i + 1 == loop.count ? first : self + 1, false});
+        if (s_.nodes[self].x > s_.nodes[rightmost].x) rightmost = self;
+    }
+    return first;
+}
+
+void CapBuilder::Triangulate(uint32_t outerIndex) {
+    s_.nodes.clear();
+    const Loop& outer = s_.loops[outerIndex];
+    uint32_t rightmost = 0;
+    const uint32_t start = BuildRing(outer, rightmost);
+    s_.holes.clear();
+    for (const Loop& loop : s_.loops)
+        if (!loop.flat && !loop.outer && loop.parent == static_cast<int32_t>(outerIndex)) {
+            BuildRing(loop, rightmost);
+            s_.holes.push_back({s_.nodes[rightmost].x, rightmost});
+        }
+    double minX = s_.nodes[0].x, maxX = minX, minY = s_.nodes[0].y, maxY = minY;
+    for (const EarNode& n : s_.nodes) {
+        minX = std::min(minX, n.x), maxX = std::max(maxX, n.x);
+        minY = std::min(minY, n.y), maxY = std::max(maxY, n.y);
+    }
+    bridgeTouch_ = std::max(noise_, 1e-6 * std::sqrt((maxX - minX) * (maxX - minX) + (maxY - minY) * (maxY - minY)));
+    // Right to left, so a hole's bridge tends to land on the ring rather than on another
+    // hole's bridge.
+    std::sort(s_.holes.begin(), s_.holes.end(),
+              [](const HoleRing& a, const HoleRing& b) { return a.maxX > b.maxX; });
+    for (const HoleRing& hole : s_.holes) Join(FindBridge(hole.rightmost, start), hole.rightmost);
+    // Nodes that share a point (bridge ends, points where a walk touches itself) get the
+    // ear test's closer look.
+    for (const EarNode& n : s_.nodes) s_.pointCount[n.point] = 0;
+    for (const EarNode& n : s_.nodes) ++s_.pointCount[n.point];
+    s_.twins.clear();
+    for (uint32_t i = 0; i < s_.nodes.size(); ++i)
+        if (s_.pointCount[s_.nodes[i].point] > 1) s_.twins.push_back(i);
+    EarClip(start, outer.reversed);
+}
+
+bool CapBuilder::Fan(uint32_t outerIndex) {
+    for (const Loop& loop : s_.loops)
+        if (!loop.flat && !loop.outer && loop.parent == static_cast<int32_t>(outerIndex)) return false;
+    const Loop& ring = s_.loops[outerIndex];
+    const uint32_t n = ring.count;
+    // The ring's corners in winding order.
+    s_.fan.resize(n);
+    FanCorner* f = s_.fan.data();
+    const uint32_t* pts = &s_.loopPoints[ring.start];
+    for (uint32_t i = 0; i < n; ++i) {
+        const uint32_t id = pts[ring.reversed ? n - 1 - i : i];
+        f[i] = {s_.px[id], s_.py[id], id};
+    }
+    // A corner turning left by more than rounding noise, from its two edges (as Convex).
+    const double noise2 = 8.0 * noise_ * noise_;
+    auto convexAt = [&](uint32_t i) {
+        const FanCorner& a = f[i == 0 ? n - 1 : i - 1];
+        const FanCorner& b = f[i];
+        const FanCorner& c = f[i + 1 == n ? 0 : i + 1];
+        const double ax = b.x - a.x, ay = b.y - a.y, bx = c.x - b.x, by = c.y - b.y;
+        const double ab = ax * ax + ay * ay, bc = bx * bx + by * by;
+        const double cross = ax * by - ay * bx;
+        const double cc = cross * cross;
+        return cross > 0 && cc > 1e-10 * ab * bc && cc > noise2 * (ab + bc);
+    };
+    // The apex: the first corner that is convex along with both its neighbours, so that no
+    // straight run of outline points leads away from it.
+    uint32_t apex = kInvalid;
+    for (uint32_t i = 0; i < n && apex == kInvalid; ++i)
+        if (convexAt(i) && convexAt(i + 1 == n ? 0 : i + 1) && convexAt(i == 0 ? n - 1 : i - 1)) apex = i;
+    if (apex == kInvalid) return false;
+    const double ox = f[apex].x, oy = f[apex].y;
+    const uint32_t firstAt = apex + 1 == n ? 0 : apex + 1, lastAt = apex == 0 ? n - 1 : apex - 1;
+    const double fx = f[firstAt].x - ox, fy = f[firstAt].y - oy;
+    const double lx = f[lastAt].x - ox, ly = f[lastAt].y - oy;
+    double bx = fx, by = fy, ob = bx * bx + by * by;
+    uint32_t b = firstAt;
+    for (uint32_t k = 1; k + 1 < n; ++k) {
+        const uint32_t c = b + 1 == n ? 0 : b + 1;
+        const double cx = f[c].x - ox, cy = f[c].y - oy;
+        const double oc = cx * cx + cy * cy;
+        // Every ray within the apex's angle, each turning left from the one before by more
+        // than the rounding of this test: the rays then sweep the angle once, and the fan
+        // covers the ring exactly, thin triangles along a very short edge included.
+        if (fx * cy - fy * cx < 0.0 || cx * ly - cy * lx < 0.0) return false;
+        if (!(bx * cy - by * cx > 1e-12 * (ob + oc))) return false;
+        bx = cx, by = cy, ob = oc, b = c;
+    }
+    const size_t base = s_.capTris.size();
+    s_.capTris.resize(base + 3 * static_cast<size_t>(n - 2));
+    uint32_t* out = s_.capTris.data() + base;
+    const uint32_t o = f[apex].point;
+    const bool flip = ring.reversed;
+    for (uint32_t k = 1, bi = firstAt; k + 1 < n; ++k) {
+        const uint32_t ci = bi + 1 == n ? 0 : bi + 1;
+        out[0] = o;
+        out[1] = flip ? f[ci].point : f[bi].point;
+        out[2] = flip ? f[bi].point : f[ci].point;
+        out += 3;
+        bi = ci;
+    }
+    return true;
+}
+
+void CapBuilder::TriangulateFlat(const Loop& loop) {
+    s_.nodes.clear();
+    s_.twins.clear();
+    uint32_t rightmost = 0;
+    EarClip(BuildRing(loop, rightmost), false);
+}
+
+bool CapBuilder::Convex(const EarNode& a, const EarNode& b, const EarNode& c) const {
+    const double cross = Cross(a, b, c);
+    if (cross <= 0) return false;
+    const double ab = (b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y);
+    const double bc = (c.x - b.x) * (c.x - b.x) + (c.y - b.y) * (c.y - b.y);
+    return cross * cross > 1e-10 * ab * bc && cross * cross > 8.0 * noise_ * noise_ * (ab + bc);
+}
+
+bool CapBuilder::IsSpike(uint32_t ib) const {
+    const EarNode& b = s_.nodes[ib];
+    const EarNode& a = s_.nodes[b.prev];
+    const EarNode& c = s_.nodes[b.next];
+    if ((b.x - a.x) * (c.x - b.x) + (b.y - a.y) * (c.y - b.y) >= 0) return false;
+    return !Convex(a, b, c) && !Reflex(a, b, c);
+}
+
+bool CapBuilder::Reflex(const EarNode& a, const EarNode& b, const EarNode& c) const {
+    const double cross = Cross(a, b, c);
+    if (cross >= 0) return false;
+    const double ab = (b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y);
+    const double bc = (c.x - b.x) * (c.x - b.x) + (c.y - b.y) * (c.y - b.y);
+    return cross * cross > 1e-10 * ab * bc && cross * cross > 8.0 * noise_ * noise_ * (ab + bc);
+}
+
+bool CapBuilder::LocallyInside(uint32_t ia, const EarNode& b) const {
+    const EarNode& a = s_.nodes[ia];
+    const EarNode& prev = s_.nodes[a.prev];
+    const EarNode& next = s_.nodes[a.next];
+    if (Cross(prev, a, next) >= 0) return Cross(a, next, b) >= 0 && Cross(a, prev, b) <= 0;
+    return Cross(a, next, b) >= 0 || Cross(a, prev, b) <= 0;
+}
+
+uint32_t CapBuilder::FindBridge(uint32_t m, uint32_t start) {
+    const EarNode& hm = s_.nodes[m];
+    std::vector<std::pair<double, uint32_t>>& candidates = s_.candidates;
+    candidates.clear();
+    uint32_t p = start;
+    do {
+        const EarNode& r = s_.nodes[p];
+        candidates.push_back({(r.x - hm.x) * (r.x - hm.x) + (r.y - hm.y) * (r.y - hm.y), p});
+        p = r.next;
+    } while (p != start);
+    std::sort(candidates.begin(), candidates.end());
+    for (const auto& c : candidates) {
+        const EarNode& r = s_.nodes[c.second];
+        if (LocallyInside(c.second, hm) && LocallyInside(m, r) && Clear(hm, r)) return c.second;
+    }
+    return candidates.front().second;
+}
+
+bool CapBuilder::Clear(const EarNode& a, const EarNode& b) const {
+    const double lab = std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y));
+    for (const EarNode& u : s_.nodes) {
+        const EarNode& v = s_.nodes[u.next];
+        if (SamePlace(u, a) || SamePlace(u, b) || SamePlace(v, a) || SamePlace(v, b)) continue;
+        const double luv = std::sqrt((v.x - u.x) * (v.x - u.x) + (v.y - u.y) * (v.y - u.y));
+        const double tab = bridgeTouch_ * lab, tuv = bridgeTouch_ * luv;
+        const double d1 = Cross(u, v, a), d2 = Cross(u, v, b), d3 = Cross(a, b, u), d4 = Cross(a, b, v);
+        if ((d1 > tuv && d2 > tuv) || (d1 < -tuv && d2 < -tuv)) continue;
+        if ((d3 > tab && d4 > tab) || (d3 < -tab && d4 < -tab)) continue;
+        if (std::fabs(d3) <= tab && std::fabs(d4) <= tab) {
+            // Along one line: they meet only if their extents along it overlap.
+            const double dx = b.x - a.x, dy = b.y - a.y;
+            const double tu = (u.x - a.x) * dx + (u.y - a.y) * dy, tv = (v.x - a.x) * dx + (v.y - a.y) * dy;
+            const double slack = bridgeTouch_ * lab;
+            if (std::max(tu, tv) < -slack || std::min(tu, tv) > lab * lab + slack) continue;
+        }
+        return false;
+    }
+    return true;
+}
+
+void CapBuilder::Join(uint32_t a, uint32_t b) {
+    const uint32_t a2 = static_cast<uint32_t>(s_.nodes.size());
+    const uint32_t b2 = a2 + 1;
+    EarNode na = s_.nodes[a], nb = s_.nodes[b];
+    const uint32_t an = na.next, bp = nb.prev;
+    s_.nodes.push_back({na.x, na.y, na.point, b2, an, false});
+    s_.nodes.push_back({nb.x, nb.y, nb.point, bp, a2, false});
+    s_.nodes[a].next = b;
+    s_.nodes[b].prev = a;
+    s_.nodes[an].prev = a2;
+    s_.nodes[bp].next = b2;
+}
+
+bool CapBuilder::IsEar(uint32_t ib, uint32_t remaining) {
+    const EarNode& b = s_.nodes[ib];
+    const EarNode& a = s_.nodes[b.prev];
+    const EarNode& c = s_.nodes[b.next];
+    if (!Convex(a, b, c) || !LeavesArea(a, b, c, remaining)) return false;
+    if (remaining == 4) {
+        // The other diagonal, if this one would leave a flat last triangle.
+        const EarNode& d = s_.nodes[c.next];
+        if (!Convex(a, c, d) || !Convex(c, d, a) || !Convex(d, a, c)) return false;
+    }
+    return !Blocked(ib);
+}
+
+bool CapBuilder::LeavesArea(const EarNode& a, const EarNode& b, const EarNode& c, uint32_t remaining) const {
+    return remaining <= 3 || areaLeft_ - 0.5 * Cross(a, b, c) > flatArea_;
+}
+
+bool CapBuilder::Blocked(uint32_t ib) {
+    if (activeBlockers_ == 0 && s_.twins.empty()) return false;
+    const EarNode& b = s_.nodes[ib];
+    const EarNode& a = s_.nodes[b.prev];
+    const EarNode& c = s_.nodes[b.next];
+    double ab = -1.0, bc = 0.0, ca = 0.0;  // edge tolerances, worked out on first need
+    const double x0 = std::min({a.x, b.x, c.x}) - touch_, x1 = std::max({a.x, b.x, c.x}) + touch_;
+    const double y0 = std::min({a.y, b.y, c.y}) - touch_, y1 = std::max({a.y, b.y, c.y}) + touch_;
+    const uint32_t cx0 = CellOf(x0, gridX_), cx1 = CellOf(x1, gridX_);
+    const uint32_t cy0 = CellOf(y0, gridY_), cy1 = CellOf(y1, gridY_);
+    for (uint32_t cy = cy0; cy <= cy1; ++cy)
+        for (uint32_t cx = cx0; cx <= cx1; ++cx) {
+            const uint32_t cell = cy * gridSize_ + cx;
+            for (uint32_t k = s_.cellStart[cell]; k < s_.cellStart[cell + 1]; ++k) {
+                const uint32_t ip = s_.cellItems[k];
+                if (!s_.blocking[ip]) continue;
+                const EarNode& p = s_.nodes[ip];
+                if (p.x < x0 || p.x > x1 || p.y < y0 || p.y > y1) continue;
+                if (p.removed || !Reflex(s_.nodes[p.prev], p, s_.nodes[p.next])) {
+                    s_.blocking[ip] = 0;
+                    --activeBlockers_;
+                    continue;
+                }
+                if (ip == b.prev || ip == ib || ip == b.next) continue;
+                if (SamePlace(p, a) || SamePlace(p, b) || SamePlace(p, c)) continue;
+                if (ab < 0.0) {
+                    ab = touch_ * std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y));
+                    bc = touch_ * std::sqrt((c.x - b.x) * (c.x - b.x) + (c.y - b.y) * (c.y - b.y));
+                    ca = touch_ * std::sqrt((a.x - c.x) * (a.x - c.x) + (a.y - c.y) * (a.y - c.y));
+                }
+                if (Cross(a, b, p) >= -ab && Cross(b, c, p) >= -bc && Cross(c, a, p) >= -ca) return true;
+            }
+        }
+    for (const uint32_t it : s_.twins) {
+        const EarNode& p = s_.nodes[it];
+        if (p.removed || it == b.prev || it == ib || it == b.next) continue;
+        if ((SamePlace(p, a) && Enters(a, b, c, p)) || (SamePlace(p, b) && Enters(b, c, a, p)) ||
+            (SamePlace(p, c) && Enters(c, a, b, p)))
+            return true;
+    }
+    return false;
+}
+
+uint32_t CapBuilder::LeastBadCorner(uint32_t cur, uint32_t remaining) {
+    for (int tier = 0; tier < 3; ++tier) {
+        uint32_t q = cur;
+        do {
+            const EarNode& b = s_.nodes[q];
+            const EarNode& a = s_.nodes[b.prev];
+            const EarNode& c = s_.nodes[b.next];
+            if (Cross(a, b, c) > 0 && (tier == 2 || LeavesArea(a, b, c, remaining)) && (tier >= 1 || !Blocked(q)))
+                return q;
+            q = b.next;
+        } while (q != cur);
+    }
+    return cur;
+}
+
+bool CapBuilder::Enters(const EarNode& x, const EarNode& y, const EarNode& z, const EarNode& p) const {
+    for (const EarNode* q : {&s_.nodes[p.prev], &s_.nodes[p.next]})
+        if (Cross(x, y, *q) > 0 && Cross(x, z, *q) < 0) return true;
+    return false;
+}
+
+void CapBuilder::EmitTriangle(uint32_t ia, uint32_t ib, uint32_t ic, bool flip) {
+    const uint32_t a = s_.nodes[ia].point, b = s_.nodes[ib].point, c = s_.nodes[ic].point;
+    if (a == b || b == c || c == a) return;
+    s_.capTris.push_back(a);
+    s_.capTris.push_back(flip ? c : b);
+    s_.capTris.push_back(flip ? b : c);
+}
+
+void CapBuilder::Unlink(uint32_t i) {
+    EarNode& n = s_.nodes[i];
+    s_.nodes[n.prev].next = n.next;
+    s_.nodes[n.next].prev = n.prev;
+    n.removed = true;
+}
+
+void CapBuilder::EarClip(uint32_t start, bool flip) {
+    s_.blockers.clear();
+    uint32_t remaining = 0;
+    uint32_t p = start;
+    double twiceArea = 0.0, minX = s_.nodes[start].x, maxX = minX, minY = s_.nodes[start].y, maxY = minY;
+    do {
+        const EarNode& n = s_.nodes[p];
+        const EarNode& next = s_.nodes[n.next];
+        if (Reflex(s_.nodes[n.prev], n, next)) s_.blockers.push_back(p);
+        twiceArea += n.x * next.y - next.x * n.y;
+        minX = std::min(minX, n.x), maxX = std::max(maxX, n.x);
+        minY = std::min(minY, n.y), maxY = std::max(maxY, n.y);
+        ++remaining;
+        p = n.next;
+    } while (p != start);
+    areaLeft_ = 0.5 * twiceArea;
+    const double span2 = (maxX - minX) * (maxX - minX) + (maxY - minY) * (maxY - minY);
+    flatArea_ = std::max(1e-6 * span2, noise_ * std::sqrt(span2));
+    touch_ = std::max(1e-6 * std::sqrt(span2), noise_);
+    BuildBlockerGrid(minX, maxX, minY, maxY);
+    uint32_t cur = start, stop = start;
+    while (remaining > 3) {
+        const uint32_t next = s_.nodes[cur].next;
+        if (IsSpike(cur)) {
+            // The outline runs out and straight back here (a wedge thinner than rounding,
+            // cut lengthwise): close the spike with a triangle of no area and look again
+            // at the corner before it, which may be a spike now too.
+            const uint32_t prev = s_.nodes[cur].prev;
+            EmitTriangle(prev, cur, next, flip);
+            Unlink(cur);
+            --remaining;
+            cur = stop = prev;
+            continue;
+        }
+        if (IsEar(cur, remaining)) {
+            areaLeft_ -= 0.5 * Cross(s_.nodes[s_.nodes[cur].prev], s_.nodes[cur], s_.nodes[next]);
+            EmitTriangle(s_.nodes[cur].prev, cur, next, flip);
+            Unlink(cur);
+            --remaining;
+            // Skipping a corner after each ear keeps the ears small and local (rather than a
+            // fan around one corner), which keeps the blocker look-ups cheap.
+            cur = stop = s_.nodes[next].next;
+            continue;
+        }
+        cur = next;
+        if (cur != stop) continue;
+        const uint32_t pick = LeastBadCorner(cur, remaining);
+        const uint32_t after = s_.nodes[pick].next;
+        areaLeft_ -= 0.5 * Cross(s_.nodes[s_.nodes[pick].prev], s_.nodes[pick], s_.nodes[after]);
+        EmitTriangle(s_.nodes[pick].prev, pick, after, flip);
+        Unlink(pick);
+        --remaining;
+        cur = stop = after;
+    }
+    if (remaining == 3) EmitTriangle(s_.nodes[cur].prev, cur, s_.nodes[cur].next, flip);
+}
+
+void CapBuilder::BuildBlockerGrid(double minX, double maxX, double minY, double maxY) {
+    const uint32_t count = static_cast<uint32_t>(s_.blockers.size());
+    activeBlockers_ = count;
+    gridSize_ = std::max<uint32_t>(1, static_cast<uint32_t>(std::sqrt(0.5 * count)));
+    gridX_ = {minX, maxX > minX ? gridSize_ / (maxX - minX) : 0.0, gridSize_};
+    gridY_ = {minY, maxY > minY ? gridSize_ / (maxY - minY) : 0.0, gridSize_};
+    s_.blocking.assign(s_.nodes.size(), 0);
+    s_.cellStart.assign(static_cast<size_t>(gridSize_) * gridSize_ + 1, 0);
+    for (uint32_t ip : s_.blockers) {
+        s_.blocking[ip] = 1;
+        ++s_.cellStart[CellOf(s_.nodes[ip].y, gridY_) * gridSize_ + CellOf(s_.nodes[ip].x, gridX_) + 1];
+    }
+    for (size_t c = 1; c < s_.cellStart.size(); ++c) s_.cellStart[c] += s_.cellStart[c - 1];
+    s_.cellFill.assign(s_.cellStart.begin(), s_.cellStart.end() - 1);
+    s_.cellItems.resize(count);
+    for (uint32_t ip : s_.blockers)
+        s_.cellItems[s_.cellFill[CellOf(s_.nodes[ip].y, gridY_) * gridSize_ + CellOf(s_.nodes[ip].x, gridX_)]++] = ip;
+}
+
+uint32_t CapBuilder::CellOf(double v, const GridAxis& axis) {
+    const double c = (v - axis.origin) * axis.scale;
+    if (!(c > 0.0)) return 0;
+    return c >= axis.size ? axis.size - 1 : static_cast<uint32_t>(c);
+}
+
+void CapBuilder::NumberCapVertices() {
+    if (s_.capTris.empty()) return;
+    s_.capVertex.assign(points_.size(), kInvalid);
+    for (uint32_t& id : s_.capTris) {
+        uint32_t& v = s_.capVertex[id];
+        if (v == kInvalid) {
+            v = static_cast<uint32_t>(s_.capPoints.size());
+            s_.capPoints.push_back(id);
+        }
+        id = v;
+    }
+}
+
+}  // namespace platform::slicing
