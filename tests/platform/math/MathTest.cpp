@@ -3,18 +3,9 @@
 #include "platform/math/Matrix4x4.h"
 #include "platform/math/Quaternion.h"
 #include "platform/math/Vector3.h"
+#include "support/VectorAssertions.h"
 
 using namespace platform;
-
-namespace {
-
-void ExpectNear(const Vector3& a, const Vector3& b, float eps = 1e-4f) {
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
-
-}  // namespace
 
 TEST(Math, EulerRoundTripKeepsEachAngleIn0To360) {
     const Vector3 cases[] = {{10, 20, 30}, {-30, 45, 0}, {0, -170, 5}, {80, 270, 359}, {0, 0, 0}, {350, 10, 180}};
