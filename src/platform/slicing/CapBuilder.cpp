@@ -20,6 +20,7 @@ bool SamePlace(const EarNode& a, const EarNode& b) { return a.x == b.x && a.y ==
 void CapBuilder::Build() {
     s_.capTris.clear();
     s_.capPoints.clear();
+    s_.capMinU = s_.capMaxU = s_.capMinV = s_.capMaxV = 0.0;
     if (s_.segments.empty()) return;
     Project();
     TraceLoops();
@@ -87,18 +88,24 @@ bool CapBuilder::TraceSimpleLoops() {
         next[sg.a] = sg.b;
     }
     std::vector<uint32_t>& walk = s_.loopPoints;
+    const double* px = s_.px.data();
+    const double* py = s_.py.data();
     for (const CapSegment& sg : s_.segments) {
         if (next[sg.a] == kInvalid) continue;  // walked already
         const size_t begin = walk.size();
         uint32_t at = sg.a;
+        // The area and perimeter go along with the walk, edge by edge (as AddLoop sums them).
+        double twiceArea = 0.0, perimeter = 0.0;
         while (next[at] != kInvalid) {
             walk.push_back(at);
             const uint32_t to = next[at];
             next[at] = kInvalid;
+            twiceArea += px[at] * py[to] - px[to] * py[at];
+            perimeter += std::fabs(px[to] - px[at]) + std::fabs(py[to] - py[at]);
             at = to;
         }
         if (at == sg.a)
-            AddLoop(begin);
+            KeepLoop(begin, twiceArea, perimeter);
         else
             walk.resize(begin);
     }
@@ -144,22 +151,23 @@ void CapBuilder::Trace(uint32_t first) {
 void CapBuilder::AddLoop(size_t begin) {
     const uint32_t* path = s_.loopPoints.data() + begin;
     const size_t count = s_.loopPoints.size() - begin;
+    double twiceArea = 0.0, perimeter = 0.0;
+    for (size_t i = 0, j = count - 1; i < count; j = i++) {
+        const double xi = s_.px[path[i]], yi = s_.py[path[i]], xj = s_.px[path[j]], yj = s_.py[path[j]];
+        twiceArea += xj * yi - xi * yj;
+        perimeter += std::fabs(xi - xj) + std::fabs(yi - yj);
+    }
+    KeepLoop(begin, twiceArea, perimeter);
+}
+
+void CapBuilder::KeepLoop(size_t begin, double twiceArea, double perimeter) {
+    const size_t count = s_.loopPoints.size() - begin;
     if (count < 3) {
         s_.loopPoints.resize(begin);
         return;
     }
-    s_.loops.push_back({static_cast<uint32_t>(begin), static_cast<uint32_t>(count), 0.0, -1, false, false, false});
-    Loop& loop = s_.loops.back();
-    // The perimeter is measured along the axes (at most 1.42 times the true one): it only
-    // scales the rounding allowance, and needs no square root per point.
-    double a = 0.0, perimeter = 0.0;
-    for (size_t i = 0, j = count - 1; i < count; j = i++) {
-        const double xi = s_.px[path[i]], yi = s_.py[path[i]], xj = s_.px[path[j]], yj = s_.py[path[j]];
-        a += xj * yi - xi * yj;
-        perimeter += std::fabs(xi - xj) + std::fabs(yi - yj);
-    }
-    loop.area = 0.5 * a;
-    loop.flat = std::fabs(loop.area) <= noise_ * perimeter;
+    s_.loops.push_back({static_cast<uint32_t>(begin), static_cast<uint32_t>(count), 0.5 * twiceArea, -1, false, false,
+                        std::fabs(0.5 * twiceArea) <= noise_ * perimeter});
 }
 
 bool CapBuilder::Contains(const Loop& loop, double x, double y) const {
@@ -605,16 +613,23 @@ uint32_t CapBuilder::CellOf(double v, const GridAxis& axis) {
 }
 
 void CapBuilder::NumberCapVertices() {
-    if (s_.capTris.empty()) return;
-    s_.capVertex.assign(points_.size(), kInvalid);
-    for (uint32_t& id : s_.capTris) {
-        uint32_t& v = s_.capVertex[id];
-        if (v == kInvalid) {
-            v = static_cast<uint32_t>(s_.capPoints.size());
-            s_.capPoints.push_back(id);
+    double minU = std::numeric_limits<double>::infinity(), maxU = -minU, minV = minU, maxV = -minU;
+    if (!s_.capTris.empty()) {
+        s_.capVertex.assign(points_.size(), kInvalid);
+        for (uint32_t& id : s_.capTris) {
+            uint32_t& v = s_.capVertex[id];
+            if (v == kInvalid) {
+                v = static_cast<uint32_t>(s_.capPoints.size());
+                s_.capPoints.push_back(id);
+                minU = std::min(minU, s_.px[id]);
+                maxU = std::max(maxU, s_.px[id]);
+                minV = std::min(minV, s_.py[id]);
+                maxV = std::max(maxV, s_.py[id]);
+            }
+            id = v;
         }
-        id = v;
     }
+    s_.capMinU = minU, s_.capMaxU = maxU, s_.capMinV = minV, s_.capMaxV = maxV;
 }
 
 }  // namespace platform::slicing

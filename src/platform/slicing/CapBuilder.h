@@ -45,6 +45,10 @@ private:
     // Keeps the closed walk at the end of loopPoints, from `begin`, as a loop with its area and
     // flatness when it has three or more points; drops it otherwise.
     void AddLoop(size_t begin);
+    // AddLoop for a walk whose doubled signed area and perimeter are already summed. The
+    // perimeter is measured along the axes (at most 1.42 times the true one): it only scales
+    // the rounding allowance, and needs no square root per point.
+    void KeepLoop(size_t begin, double twiceArea, double perimeter);
 
     bool Contains(const Loop& loop, double x, double y) const;
 
@@ -143,8 +147,8 @@ private:
 
     static uint32_t CellOf(double v, const GridAxis& axis);
 
-    // Gives each cap point used by a triangle its vertex number and rewrites the triangles to
-    // those numbers.
+    // Gives each cap point used by a triangle its vertex number, rewrites the triangles to
+    // those numbers, and measures the cap points' extent.
     void NumberCapVertices();
 
     SliceScratch& s_;

@@ -735,13 +735,7 @@ private:
         // The cap's vertices go straight to both pieces, after their extras: texture u runs along
         // plane v on the negative piece and along plane u on the positive one, so seen from
         // outside neither reads mirrored.
-        double minU = std::numeric_limits<double>::infinity(), maxU = -minU, minV = minU, maxV = -minU;
-        for (uint32_t id : s_.capPoints) {
-            minU = std::min(minU, s_.px[id]);
-            maxU = std::max(maxU, s_.px[id]);
-            minV = std::min(minV, s_.py[id]);
-            maxV = std::max(maxV, s_.py[id]);
-        }
+        const double minU = s_.capMinU, maxU = s_.capMaxU, minV = s_.capMinV, maxV = s_.capMaxV;
         const double spanU = maxU - minU > 0 ? 1.0 / (maxU - minU) : 0.0;
         const double spanV = maxV - minV > 0 ? 1.0 / (maxV - minV) : 0.0;
         constexpr float kInfinity = std::numeric_limits<float>::infinity();

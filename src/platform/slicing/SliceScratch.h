@@ -115,6 +115,8 @@ struct SliceScratch {
     std::vector<HoleRing> holes;
     std::vector<std::pair<double, uint32_t>> candidates;
     std::vector<uint32_t> capTris, capVertex, capPoints;
+    // The cap points' extent in the plane's (u, v) coordinates.
+    double capMinU = 0.0, capMaxU = 0.0, capMinV = 0.0, capMaxV = 0.0;
 };
 
 }  // namespace platform::slicing
