@@ -5,6 +5,8 @@
 //
 // The Time column is Google Benchmark's mean; the counters (ns_per_tri and the x_ ratios) use
 // the best of several batches of each side, so a busy machine's stalls do not set the ratios.
+// The cut and the copy are measured in alternating rounds, so a stall that lasts a while cannot
+// fall on one of them only.
 //
 // The cut keeps its last few results alive, as the game keeps its pieces for a while: freeing
 // every result at once would make the allocator hand whole pages back to the system and fault
@@ -79,21 +81,27 @@ struct CopyFloor {
     }
 };
 
-double CopyNs(const Mesh& m) {
-    CopyFloor floor(m);
-    return BestNs([&] { floor.Run(m); }, 200);
-}
+// Best times of a cut and of the copy floor, in nanoseconds, measured in alternating rounds.
+struct CutAndCopy {
+    double cut = 1e300, copy = 1e300;
+};
 
-double SliceNs(const Mesh& m) {
+CutAndCopy MeasureCutAndCopy(const Mesh& m, int rounds = 5) {
     const SlicePlane plane = Cut();
     platform::SliceResult live[8];
     size_t next = 0;
-    return BestNs(
-        [&] {
-            live[next++ & 7] = MeshSlicer::Slice(m, plane);
-            benchmark::DoNotOptimize(live[(next - 1) & 7].negative.get());
-        },
-        50);
+    CopyFloor floor(m);
+    CutAndCopy best;
+    for (int r = 0; r < rounds; ++r) {
+        best.cut = std::min(best.cut, BestNs(
+                                          [&] {
+                                              live[next++ & 7] = MeshSlicer::Slice(m, plane);
+                                              benchmark::DoNotOptimize(live[(next - 1) & 7].negative.get());
+                                          },
+                                          50, 3));
+        best.copy = std::min(best.copy, BestNs([&] { floor.Run(m); }, 200, 3));
+    }
+    return best;
 }
 
 void Report(benchmark::State& state, const Mesh& m, double nsPerCut) {
@@ -116,9 +124,9 @@ void BM_SliceSphere(benchmark::State& state) {
     }
     // The counters compare best batches with best batches (as the CGAL ratio does), so a
     // shared machine's stalls during one of the runs do not decide the ratios.
-    const double ns = SliceNs(m);
-    Report(state, m, ns);
-    state.counters["x_memcpy"] = ns / CopyNs(m);
+    const CutAndCopy best = MeasureCutAndCopy(m);
+    Report(state, m, best.cut);
+    state.counters["x_memcpy"] = best.cut / best.copy;
 }
 BENCHMARK(BM_SliceSphere)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
@@ -173,7 +181,7 @@ void BM_CgalClipSphere(benchmark::State& state) {
     const double ns = std::chrono::duration<double, std::nano>(Clock::now() - t0).count() /
                       static_cast<double>(std::max<int64_t>(1, state.iterations()));
     Report(state, m, ns);
-    state.counters["x_slicer"] = ns / SliceNs(m);
+    state.counters["x_slicer"] = ns / MeasureCutAndCopy(m, 3).cut;
 }
 BENCHMARK(BM_CgalClipSphere)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 #endif
