@@ -26,11 +26,13 @@ void CapBuilder::Build() {
     TraceLoops();
     if (s_.loops.empty()) return;
     Classify();
+    // The usual section, one ring that fans: the fan numbers the cap's vertices itself.
+    if (s_.loops.size() == 1 && !s_.loops[0].flat && s_.loops[0].outer && Fan(0, true)) return;
     s_.pointCount.resize(points_.size());
     for (uint32_t i = 0; i < s_.loops.size(); ++i) {
         if (s_.loops[i].flat)
             TriangulateFlat(s_.loops[i]);
-        else if (s_.loops[i].outer && !Fan(i))
+        else if (s_.loops[i].outer && !Fan(i, false))
             Triangulate(i);
     }
     NumberCapVertices();
@@ -278,7 +280,7 @@ void CapBuilder::Triangulate(uint32_t outerIndex) {
     EarClip(start, outer.reversed);
 }
 
-bool CapBuilder::Fan(uint32_t outerIndex) {
+bool CapBuilder::Fan(uint32_t outerIndex, bool numbered) {
     for (const Loop& loop : s_.loops)
         if (!loop.flat && !loop.outer && loop.parent == static_cast<int32_t>(outerIndex)) return false;
     const Loop& ring = s_.loops[outerIndex];
@@ -329,8 +331,26 @@ bool CapBuilder::Fan(uint32_t outerIndex) {
     const size_t base = s_.capTris.size();
     s_.capTris.resize(base + 3 * static_cast<size_t>(n - 2));
     uint32_t* out = s_.capTris.data() + base;
-    const uint32_t o = f[apex].point;
     const bool flip = ring.reversed;
+    if (numbered) {
+        // Vertex k is the ring's k-th corner from the apex; every corner is used.
+        s_.capPoints.resize(n);
+        double minU = f[0].x, maxU = minU, minV = f[0].y, maxV = minV;
+        for (uint32_t k = 0, i = apex; k < n; ++k, i = i + 1 == n ? 0 : i + 1) {
+            s_.capPoints[k] = f[i].point;
+            minU = std::min(minU, f[i].x), maxU = std::max(maxU, f[i].x);
+            minV = std::min(minV, f[i].y), maxV = std::max(maxV, f[i].y);
+        }
+        s_.capMinU = minU, s_.capMaxU = maxU, s_.capMinV = minV, s_.capMaxV = maxV;
+        for (uint32_t k = 1; k + 1 < n; ++k) {
+            out[0] = 0;
+            out[1] = flip ? k + 1 : k;
+            out[2] = flip ? k : k + 1;
+            out += 3;
+        }
+        return true;
+    }
+    const uint32_t o = f[apex].point;
     for (uint32_t k = 1, bi = firstAt; k + 1 < n; ++k) {
         const uint32_t ci = bi + 1 == n ? 0 : bi + 1;
         out[0] = o;

@@ -69,8 +69,10 @@ private:
     // must its neighbours; every ray from the corner must lie within the corner's own angle
     // (less than a half turn) and turn left from the one before, so the rays sweep that angle
     // once and the triangles neither overlap nor leave gaps. Convex sections, the usual cut,
-    // pass; any other ring goes to the ear clipper. Returns whether it fanned.
-    bool Fan(uint32_t outerIndex);
+    // pass; any other ring goes to the ear clipper. Returns whether it fanned. `numbered`: the
+    // ring is the whole cap, and the fan gives its vertices their numbers itself (as
+    // NumberCapVertices would for the cap as a whole).
+    bool Fan(uint32_t outerIndex, bool numbered);
 
     // A loop with no area to speak of, capped in its own order so the piece stays closed.
     void TriangulateFlat(const Loop& loop);
