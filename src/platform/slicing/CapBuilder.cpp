@@ -27,12 +27,13 @@ void CapBuilder::Build() {
     if (s_.loops.empty()) return;
     Classify();
     // The usual section, one ring that fans: the fan numbers the cap's vertices itself.
-    if (s_.loops.size() == 1 && !s_.loops[0].flat && s_.loops[0].outer && Fan(0, true)) return;
+    const bool oneRing = s_.loops.size() == 1 && !s_.loops[0].flat && s_.loops[0].outer;
+    if (oneRing && Fan(0, true)) return;
     s_.pointCount.resize(points_.size());
     for (uint32_t i = 0; i < s_.loops.size(); ++i) {
         if (s_.loops[i].flat)
             TriangulateFlat(s_.loops[i]);
-        else if (s_.loops[i].outer && !Fan(i, false))
+        else if (s_.loops[i].outer && (oneRing || !Fan(i, false)))  // one ring that did not fan
             Triangulate(i);
     }
     NumberCapVertices();
@@ -285,21 +286,17 @@ bool CapBuilder::Fan(uint32_t outerIndex, bool numbered) {
         if (!loop.flat && !loop.outer && loop.parent == static_cast<int32_t>(outerIndex)) return false;
     const Loop& ring = s_.loops[outerIndex];
     const uint32_t n = ring.count;
-    // The ring's corners in winding order.
-    s_.fan.resize(n);
-    FanCorner* f = s_.fan.data();
     const uint32_t* pts = &s_.loopPoints[ring.start];
-    for (uint32_t i = 0; i < n; ++i) {
-        const uint32_t id = pts[ring.reversed ? n - 1 - i : i];
-        f[i] = {s_.px[id], s_.py[id], id};
-    }
+    const bool flip = ring.reversed;
+    const double* px = s_.px.data();
+    const double* py = s_.py.data();
+    // The ring's corners in winding order.
+    auto point = [&](uint32_t i) { return pts[flip ? n - 1 - i : i]; };
     // A corner turning left by more than rounding noise, from its two edges (as Convex).
     const double noise2 = 8.0 * noise_ * noise_;
     auto convexAt = [&](uint32_t i) {
-        const FanCorner& a = f[i == 0 ? n - 1 : i - 1];
-        const FanCorner& b = f[i];
-        const FanCorner& c = f[i + 1 == n ? 0 : i + 1];
-        const double ax = b.x - a.x, ay = b.y - a.y, bx = c.x - b.x, by = c.y - b.y;
+        const uint32_t a = point(i == 0 ? n - 1 : i - 1), b = point(i), c = point(i + 1 == n ? 0 : i + 1);
+        const double ax = px[b] - px[a], ay = py[b] - py[a], bx = px[c] - px[b], by = py[c] - py[b];
         const double ab = ax * ax + ay * ay, bc = bx * bx + by * by;
         const double cross = ax * by - ay * bx;
         const double cc = cross * cross;
@@ -311,54 +308,55 @@ bool CapBuilder::Fan(uint32_t outerIndex, bool numbered) {
     for (uint32_t i = 0; i < n && apex == kInvalid; ++i)
         if (convexAt(i) && convexAt(i + 1 == n ? 0 : i + 1) && convexAt(i == 0 ? n - 1 : i - 1)) apex = i;
     if (apex == kInvalid) return false;
-    const double ox = f[apex].x, oy = f[apex].y;
-    const uint32_t firstAt = apex + 1 == n ? 0 : apex + 1, lastAt = apex == 0 ? n - 1 : apex - 1;
-    const double fx = f[firstAt].x - ox, fy = f[firstAt].y - oy;
-    const double lx = f[lastAt].x - ox, ly = f[lastAt].y - oy;
+    const uint32_t o = point(apex);
+    const double ox = px[o], oy = py[o];
+    const uint32_t firstAt = apex + 1 == n ? 0 : apex + 1;
+    const uint32_t first = point(firstAt), last = point(apex == 0 ? n - 1 : apex - 1);
+    const double fx = px[first] - ox, fy = py[first] - oy;
+    const double lx = px[last] - ox, ly = py[last] - oy;
+    // The triangles are written as the rays are checked, and taken back if one fails.
+    const size_t base = s_.capTris.size();
+    s_.capTris.resize(base + 3 * static_cast<size_t>(n - 2));
+    uint32_t* out = s_.capTris.data() + base;
+    if (numbered) {
+        // Vertex k is the ring's k-th corner from the apex; every corner is used.
+        s_.capPoints.resize(n);
+        s_.capPoints[0] = o;
+        s_.capPoints[1] = first;
+    }
+    double minU = std::min(ox, px[first]), maxU = std::max(ox, px[first]);
+    double minV = std::min(oy, py[first]), maxV = std::max(oy, py[first]);
     double bx = fx, by = fy, ob = bx * bx + by * by;
-    uint32_t b = firstAt;
+    uint32_t b = firstAt, pb = first;
     for (uint32_t k = 1; k + 1 < n; ++k) {
         const uint32_t c = b + 1 == n ? 0 : b + 1;
-        const double cx = f[c].x - ox, cy = f[c].y - oy;
+        const uint32_t pc = point(c);
+        const double cx = px[pc] - ox, cy = py[pc] - oy;
         const double oc = cx * cx + cy * cy;
         // Every ray within the apex's angle, each turning left from the one before by more
         // than the rounding of this test: the rays then sweep the angle once, and the fan
         // covers the ring exactly, thin triangles along a very short edge included.
-        if (fx * cy - fy * cx < 0.0 || cx * ly - cy * lx < 0.0) return false;
-        if (!(bx * cy - by * cx > 1e-12 * (ob + oc))) return false;
-        bx = cx, by = cy, ob = oc, b = c;
-    }
-    const size_t base = s_.capTris.size();
-    s_.capTris.resize(base + 3 * static_cast<size_t>(n - 2));
-    uint32_t* out = s_.capTris.data() + base;
-    const bool flip = ring.reversed;
-    if (numbered) {
-        // Vertex k is the ring's k-th corner from the apex; every corner is used.
-        s_.capPoints.resize(n);
-        double minU = f[0].x, maxU = minU, minV = f[0].y, maxV = minV;
-        for (uint32_t k = 0, i = apex; k < n; ++k, i = i + 1 == n ? 0 : i + 1) {
-            s_.capPoints[k] = f[i].point;
-            minU = std::min(minU, f[i].x), maxU = std::max(maxU, f[i].x);
-            minV = std::min(minV, f[i].y), maxV = std::max(maxV, f[i].y);
+        if (fx * cy - fy * cx < 0.0 || cx * ly - cy * lx < 0.0 || !(bx * cy - by * cx > 1e-12 * (ob + oc))) {
+            s_.capTris.resize(base);
+            if (numbered) s_.capPoints.clear();
+            return false;
         }
-        s_.capMinU = minU, s_.capMaxU = maxU, s_.capMinV = minV, s_.capMaxV = maxV;
-        for (uint32_t k = 1; k + 1 < n; ++k) {
+        if (numbered) {
             out[0] = 0;
             out[1] = flip ? k + 1 : k;
             out[2] = flip ? k : k + 1;
-            out += 3;
+            s_.capPoints[k + 1] = pc;
+            minU = std::min(minU, px[pc]), maxU = std::max(maxU, px[pc]);
+            minV = std::min(minV, py[pc]), maxV = std::max(maxV, py[pc]);
+        } else {
+            out[0] = o;
+            out[1] = flip ? pc : pb;
+            out[2] = flip ? pb : pc;
         }
-        return true;
-    }
-    const uint32_t o = f[apex].point;
-    for (uint32_t k = 1, bi = firstAt; k + 1 < n; ++k) {
-        const uint32_t ci = bi + 1 == n ? 0 : bi + 1;
-        out[0] = o;
-        out[1] = flip ? f[ci].point : f[bi].point;
-        out[2] = flip ? f[bi].point : f[ci].point;
         out += 3;
-        bi = ci;
+        bx = cx, by = cy, ob = oc, b = c, pb = pc;
     }
+    if (numbered) s_.capMinU = minU, s_.capMaxU = maxU, s_.capMinV = minV, s_.capMaxV = maxV;
     return true;
 }
 

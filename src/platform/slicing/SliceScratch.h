@@ -65,12 +65,6 @@ struct Loop {
     bool flat;       // encloses no area beyond rounding noise
 };
 
-// A corner of a ring being fanned.
-struct FanCorner {
-    double x, y;
-    uint32_t point;
-};
-
 struct HoleRing {
     double maxX;
     uint32_t rightmost;
@@ -109,7 +103,6 @@ struct SliceScratch {
     std::vector<Loop> loops;
     std::vector<double> px, py;
     std::vector<EarNode> nodes;
-    std::vector<FanCorner> fan;
     std::vector<uint32_t> blockers, twins, pointCount, stamp, cellStart, cellFill, cellItems;
     std::vector<uint8_t> blocking;
     std::vector<HoleRing> holes;
