@@ -84,7 +84,6 @@ public:
         s_.welder.Reset(weldEps, 16.0f * weldEps, 64);
         s_.points.clear();
         s_.pointOfWeld.clear();
-        s_.splitOfPoint.clear();
         ResetSplitChains();
         s_.segments.clear();
         s_.planeEdges.clear();
@@ -377,9 +376,8 @@ private:
         return copy;
     }
 
-    uint32_t NewPoint(const Vector3& p, uint32_t split) {
+    uint32_t NewPoint(const Vector3& p) {
         s_.points.push_back(p);
-        s_.splitOfPoint.push_back(split);
         return static_cast<uint32_t>(s_.points.size() - 1);
     }
 
@@ -389,7 +387,7 @@ private:
         OnPlaneVertex& o = s_.onPlane[s_.code[onPlaneVertex]];
         if (o.cap == kInvalid) {
             const uint32_t w = s_.welder.Weld(verts_[onPlaneVertex].position);
-            if (w == s_.pointOfWeld.size()) s_.pointOfWeld.push_back(NewPoint(s_.welder.Point(w), kInvalid));
+            if (w == s_.pointOfWeld.size()) s_.pointOfWeld.push_back(NewPoint(s_.welder.Point(w)));
             o.cap = s_.pointOfWeld[w];
         }
         return o.cap;
@@ -407,19 +405,22 @@ private:
             ++s_.degree[sg.a];
             --s_.degree[sg.b];
         }
+        // Split points in the order they were made, which is the order of their points.
         bool moved = false;
-        s_.remap.resize(count);
-        for (uint32_t p = 0; p < count; ++p) {
-            s_.remap[p] = p;
-            const uint32_t split = s_.splitOfPoint[p];
-            if (s_.degree[p] == 0 || split == kInvalid) continue;
+        for (const SplitEdge& e : s_.splits) {
+            const SplitVertex& sv = e.vertex;
+            const uint32_t p = sv.cap;
+            if (s_.degree[p] == 0) continue;
             const uint32_t w = s_.welder.Weld(s_.points[p]);
             if (w == s_.pointOfWeld.size()) s_.pointOfWeld.push_back(p);
             const uint32_t to = s_.pointOfWeld[w];
             if (to == p) continue;
+            if (!moved) {
+                s_.remap.resize(count);
+                for (uint32_t q = 0; q < count; ++q) s_.remap[q] = q;
+                moved = true;
+            }
             s_.remap[p] = to;
-            moved = true;
-            const SplitVertex& sv = s_.splits[split].vertex;
             s_.extras[0][sv.neg - strict_[0]].position = s_.points[to];
             s_.extras[1][sv.pos - strict_[1]].position = s_.points[to];
         }
@@ -443,7 +444,7 @@ private:
         // MakeSplitVertices, where the divisions and square roots of many splits overlap.
         const uint32_t id = static_cast<uint32_t>(s_.splits.size());
         const SplitVertex sv{strict_[0] + static_cast<uint32_t>(extraCount_[0]++),
-                             strict_[1] + static_cast<uint32_t>(extraCount_[1]++), NewPoint(Vector3{}, id)};
+                             strict_[1] + static_cast<uint32_t>(extraCount_[1]++), NewPoint(Vector3{})};
         s_.splits.push_back({vNeg, vPos, head, sv});
         head = id;
         return sv;

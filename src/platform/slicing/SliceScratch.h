@@ -93,7 +93,6 @@ struct SliceScratch {
     PointWelder welder;
     std::vector<Vector3> points;               // cap outline points
     std::vector<uint32_t> pointOfWeld;         // welder id -> point
-    std::vector<uint32_t> splitOfPoint;        // point -> split vertex, or kInvalid
     std::vector<uint32_t> degree, remap;
     std::vector<CapSegment> segments;
     std::vector<PlaneEdge> planeEdges;
