@@ -93,6 +93,7 @@ public:
             piece_[side] = MeshPool::Get().Take();
         }
         for (const IndexRange& r : s_.ranges) CutRange(r);
+        s_.points.resize(pointCount_);
         MakeSplitVertices();
         ResolvePlaneEdges();
         WeldLooseEnds();
@@ -376,10 +377,15 @@ private:
         return copy;
     }
 
+    // A new cap point at p. Split points only take a number (NewPoint()): their positions come
+    // with their vertices, and until then the points array may be shorter than the count.
     uint32_t NewPoint(const Vector3& p) {
-        s_.points.push_back(p);
-        return static_cast<uint32_t>(s_.points.size() - 1);
+        const uint32_t id = NewPoint();
+        if (s_.points.size() < pointCount_) s_.points.resize(pointCount_);
+        s_.points[id] = p;
+        return id;
     }
+    uint32_t NewPoint() { return static_cast<uint32_t>(pointCount_++); }
 
     // Vertices on the plane are welded as they come: the edges between them pair up by point,
     // and a seam along such an edge must not keep the pair apart.
@@ -444,7 +450,7 @@ private:
         // MakeSplitVertices, where the divisions and square roots of many splits overlap.
         const uint32_t id = static_cast<uint32_t>(s_.splits.size());
         const SplitVertex sv{strict_[0] + static_cast<uint32_t>(extraCount_[0]++),
-                             strict_[1] + static_cast<uint32_t>(extraCount_[1]++), NewPoint(Vector3{})};
+                             strict_[1] + static_cast<uint32_t>(extraCount_[1]++), NewPoint()};
         s_.splits.push_back({vNeg, vPos, head, sv});
         head = id;
         return sv;
@@ -797,6 +803,7 @@ private:
     size_t used_[2][2] = {{0, 0}, {0, 0}};  // [side][group]: indices written
     std::shared_ptr<Mesh> piece_[2];
     size_t extraCount_[2] = {0, 0};  // of SliceScratch::extras in use
+    size_t pointCount_ = 0;          // cap points numbered so far
 };
 
 // Cut tolerance: 1e-5 of the mesh's size, and never below what float coordinates that far from
