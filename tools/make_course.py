@@ -23,8 +23,6 @@ CRYSTAL = "#7FE3F0"
 PINK = "#F49AC1"
 
 
-
-
 def mesh(primitive, color, shadow=False, gloss=0.1, lit=True):
     return [{"type": "MeshFilter", "primitive": primitive},
             {"type": "MeshRenderer", "color": color, "castShadow": shadow, "gloss": gloss, "lit": lit}]

@@ -24,8 +24,6 @@ def table(name):
     return rows
 
 
-
-
 def mesh(primitive, color, gloss=0.3, shadow=False, cut=None, emission=None):
     renderer = {"type": "MeshRenderer", "color": color, "gloss": gloss, "castShadow": shadow}
     if cut:

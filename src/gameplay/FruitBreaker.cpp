@@ -17,9 +17,9 @@ void FruitBreaker::OnTriggerEnter(platform::Collider& other) {
     if (!sliceable) throw MissingReferenceError("Fruit '" + fruit.name() + "' has no FruitSliceable.");
     if (sliceable->fruitType != FruitType::full) return;
 
-    platform::Camera* camera = &platform::Camera::RequireMain();
-    platform::Tweens::Kill(camera->transform(), true);
-    platform::Tweens::ShakePosition(camera->transform(), 0.3f, 1.0f, 10.0f, 90.0f, false, true);
+    platform::Transform& camera = platform::Camera::RequireMain().transform();
+    platform::Tweens::Kill(camera, true);
+    platform::Tweens::ShakePosition(camera, 0.3f, 1.0f, 10.0f, 90.0f, false, true);
     platform::Object::Destroy(&fruit);
     EventCenter::Broadcast(EventType::lose);
 }

@@ -89,8 +89,7 @@ platform::Task GiftFruit::BoomRoutine(Ref<GiftFruit> self) {
 }
 
 void GiftFruit::ShakeCamera() {
-    platform::Camera* camera = &platform::Camera::RequireMain();
-    Transform& t = camera->transform();
+    Transform& t = platform::Camera::RequireMain().transform();
     Tweens::Kill(t, true);
     t.SetLocalRotation(platform::Quaternion::Identity());
     Tweens::ShakeRotation(t, 0.1f, 0.5f, 2.0f, 90.0f, false, true);

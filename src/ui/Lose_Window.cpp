@@ -1,6 +1,5 @@
 #include "ui/Lose_Window.h"
 
-
 #include "core/GM.h"
 #include "platform/tween/Tweens.h"
 #include "services/OMSDK.h"

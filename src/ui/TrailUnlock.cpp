@@ -9,11 +9,11 @@
 #include "core/RefHolder.h"
 #include "data/TrailDataMgr.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/MissingReferenceError.h"
 #include "platform/tween/Tweens.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
-#include "platform/scene/MissingReferenceError.h"
 
 namespace {
 

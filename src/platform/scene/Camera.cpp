@@ -6,8 +6,8 @@
 #include "platform/content/ComponentRegistry.h"
 #include "platform/math/Mathf.h"
 #include "platform/scene/Engine.h"
-#include "platform/scene/MissingReferenceError.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/MissingReferenceError.h"
 #include "platform/scene/Screen.h"
 
 namespace platform {
