@@ -300,7 +300,8 @@ void Engine::RunAsyncPhase() {
                 continue;
             }
             coro::coroutine_handle<> h = p.handle;
-            RunGuarded([h] { h.resume(); });
+            // mutable: resume() is not const on <experimental/coroutine>'s handle (browser build).
+            RunGuarded([h]() mutable { h.resume(); });
         }
     }
 }
