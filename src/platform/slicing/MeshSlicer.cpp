@@ -460,13 +460,43 @@ private:
     // edge's positions (across a UV seam too) gets bit-identical points.
     void MakeSplitVertices() {
         const float* dist = s_.dist.data();
-        for (size_t k = 0; k < s_.splits.size(); ++k) {
-            const SplitEdge& e = s_.splits[k];
+        MeshVertex* negOut = s_.extras[0].data();
+        MeshVertex* posOut = s_.extras[1].data();
+        Vector3* points = s_.points.data();
+        for (const SplitEdge& e : s_.splits) {
             const SplitVertex& sv = e.vertex;
-            const MeshVertex& a = verts_[e.neg];
-            const MeshVertex& b = verts_[e.pos];
             const float da = dist[e.neg], db = dist[e.pos];
             const float t = da / (da - db);
+#if defined(__SSE2__)
+            // A vertex is two groups of four floats: position and normal x, then normal y, z
+            // and uv. Each lane is worked out as the scalar code below would, bit for bit.
+            const float* a = &verts_[e.neg].position.x;
+            const float* b = &verts_[e.pos].position.x;
+            const __m128 a0 = _mm_loadu_ps(a), a1 = _mm_loadu_ps(a + 4);
+            const __m128 vt = _mm_set1_ps(t);
+            __m128 m0 = _mm_add_ps(a0, _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(b), a0), vt));
+            __m128 m1 = _mm_add_ps(a1, _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(b + 4), a1), vt));
+            const float nx = _mm_cvtss_f32(_mm_shuffle_ps(m0, m0, _MM_SHUFFLE(3, 3, 3, 3)));
+            const float ny = _mm_cvtss_f32(m1), nz = _mm_cvtss_f32(_mm_shuffle_ps(m1, m1, _MM_SHUFFLE(1, 1, 1, 1)));
+            const float length = std::sqrt(nx * nx + ny * ny + nz * nz);
+            if (length > 1e-5f) [[likely]] {
+                const float inv = 1.0f / length;
+                m0 = _mm_mul_ps(m0, _mm_setr_ps(1.0f, 1.0f, 1.0f, inv));
+                m1 = _mm_mul_ps(m1, _mm_setr_ps(inv, inv, 1.0f, 1.0f));
+            } else {
+                m0 = _mm_and_ps(m0, _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0)));
+                m1 = _mm_and_ps(m1, _mm_castsi128_ps(_mm_setr_epi32(0, 0, -1, -1)));
+            }
+            float* n = &negOut[sv.neg - strict_[0]].position.x;
+            float* p = &posOut[sv.pos - strict_[1]].position.x;
+            _mm_storeu_ps(n, m0);
+            _mm_storeu_ps(n + 4, m1);
+            _mm_storeu_ps(p, m0);
+            _mm_storeu_ps(p + 4, m1);
+            points[sv.cap] = negOut[sv.neg - strict_[0]].position;
+#else
+            const MeshVertex& a = verts_[e.neg];
+            const MeshVertex& b = verts_[e.pos];
             MeshVertex m;
             m.position = a.position + (b.position - a.position) * t;
             // Normalised with one division instead of three; an interpolated normal too short
@@ -475,9 +505,10 @@ private:
             const float length = std::sqrt(Vector3::Dot(n, n));
             m.normal = length > 1e-5f ? n * (1.0f / length) : Vector3{};
             m.uv = a.uv + (b.uv - a.uv) * t;
-            s_.extras[0][sv.neg - strict_[0]] = m;
-            s_.extras[1][sv.pos - strict_[1]] = m;
-            s_.points[sv.cap] = m.position;
+            negOut[sv.neg - strict_[0]] = m;
+            posOut[sv.pos - strict_[1]] = m;
+            points[sv.cap] = m.position;
+#endif
         }
     }
 
@@ -754,7 +785,41 @@ private:
             if (piece_[side]) cap[side] = piece_[side]->vertices.data() + capBase[side];
         }
         const Vector3 back = -n_;
-        for (uint32_t i = 0; i < capVertices; ++i) {
+        uint32_t i = 0;
+#if defined(__SSE2__)
+        if (cap[0] && cap[1]) {
+            // Both pieces: each cap vertex is two groups of four floats per piece, put together
+            // in registers (the same values as the loop below).
+            const __m128d lowUV = _mm_setr_pd(minU, minV), spanUV = _mm_setr_pd(spanU, spanV);
+            const __m128 negNormal = _mm_setr_ps(n_.y, n_.z, 0.0f, 0.0f), posNormal = _mm_setr_ps(back.y, back.z, 0.0f, 0.0f);
+            const __m128 negX = _mm_set_ss(n_.x), posX = _mm_set_ss(back.x);
+            __m128 lo = _mm_set1_ps(kInfinity), hi = _mm_set1_ps(-kInfinity);
+            for (; i < capVertices; ++i) {
+                const uint32_t id = s_.capPoints[i];
+                const __m128d plane = _mm_mul_pd(_mm_sub_pd(_mm_setr_pd(s_.px[id], s_.py[id]), lowUV), spanUV);
+                const __m128 uv = _mm_cvtpd_ps(plane);  // u, v, 0, 0
+                const __m128 vu = _mm_shuffle_ps(uv, uv, _MM_SHUFFLE(3, 2, 0, 1));
+                const Vector3& p = s_.points[id];
+                const __m128 xy = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(&p.x)));
+                const __m128 z = _mm_load_ss(&p.z);
+                float* a = &cap[0][i].position.x;
+                float* b = &cap[1][i].position.x;
+                const __m128 negLow = _mm_movelh_ps(xy, _mm_unpacklo_ps(z, negX));
+                _mm_storeu_ps(a, negLow);
+                _mm_storeu_ps(a + 4, _mm_movelh_ps(negNormal, vu));
+                _mm_storeu_ps(b, _mm_movelh_ps(xy, _mm_unpacklo_ps(z, posX)));
+                _mm_storeu_ps(b + 4, _mm_movelh_ps(posNormal, uv));
+                lo = _mm_min_ps(lo, negLow);
+                hi = _mm_max_ps(hi, negLow);
+            }
+            alignas(16) float l[4], h[4];
+            _mm_store_ps(l, lo);
+            _mm_store_ps(h, hi);
+            capLo = {l[0], l[1], l[2]};
+            capHi = {h[0], h[1], h[2]};
+        }
+#endif
+        for (; i < capVertices; ++i) {
             const uint32_t id = s_.capPoints[i];
             const float u = static_cast<float>((s_.px[id] - minU) * spanU);
             const float v = static_cast<float>((s_.py[id] - minV) * spanV);
@@ -776,11 +841,16 @@ private:
             std::copy(s_.cutTris[side].data(), s_.cutTris[side].data() + cutCount, idx + skinCount);
             const uint32_t* ct = s_.capTris.data();
             uint32_t* capOut = idx + skinCount + cutCount;
-            const size_t second = side == 0 ? 1 : 2, third = side == 0 ? 2 : 1;
-            for (size_t t = 0; t < capIndices; t += 3) {
-                capOut[t] = capBase[side] + ct[t];
-                capOut[t + 1] = capBase[side] + ct[t + second];
-                capOut[t + 2] = capBase[side] + ct[t + third];
+            // The positive piece's cap faces the other way: its triangles run backwards.
+            const uint32_t base = capBase[side];
+            if (side == 0) {
+                for (size_t t = 0; t < capIndices; ++t) capOut[t] = base + ct[t];
+            } else {
+                for (size_t t = 0; t < capIndices; t += 3) {
+                    capOut[t] = base + ct[t];
+                    capOut[t + 1] = base + ct[t + 2];
+                    capOut[t + 2] = base + ct[t + 1];
+                }
             }
             const uint32_t skin = static_cast<uint32_t>(skinCount);
             m.subMeshes = {{0, skin}, {skin, static_cast<uint32_t>(m.indices.size()) - skin}};
