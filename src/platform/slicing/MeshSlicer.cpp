@@ -800,7 +800,7 @@ private:
                 const __m128 uv = _mm_cvtpd_ps(plane);  // u, v, 0, 0
                 const __m128 vu = _mm_shuffle_ps(uv, uv, _MM_SHUFFLE(3, 2, 0, 1));
                 const Vector3& p = s_.points[id];
-                const __m128 xy = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(&p.x)));
+                const __m128 xy = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&p.x)));
                 const __m128 z = _mm_load_ss(&p.z);
                 float* a = &cap[0][i].position.x;
                 float* b = &cap[1][i].position.x;
