@@ -809,8 +809,9 @@ private:
                 _mm_storeu_ps(a + 4, _mm_movelh_ps(negNormal, vu));
                 _mm_storeu_ps(b, _mm_movelh_ps(xy, _mm_unpacklo_ps(z, posX)));
                 _mm_storeu_ps(b + 4, _mm_movelh_ps(posNormal, uv));
-                lo = _mm_min_ps(lo, negLow);
-                hi = _mm_max_ps(hi, negLow);
+                // The running bound second: a point that is not a number leaves it as it was.
+                lo = _mm_min_ps(negLow, lo);
+                hi = _mm_max_ps(negLow, hi);
             }
             alignas(16) float l[4], h[4];
             _mm_store_ps(l, lo);
