@@ -776,8 +776,7 @@ private:
         const double minU = s_.capMinU, maxU = s_.capMaxU, minV = s_.capMinV, maxV = s_.capMaxV;
         const double spanU = maxU - minU > 0 ? 1.0 / (maxU - minU) : 0.0;
         const double spanV = maxV - minV > 0 ? 1.0 / (maxV - minV) : 0.0;
-        constexpr float kInfinity = std::numeric_limits<float>::infinity();
-        Vector3 capLo{kInfinity, kInfinity, kInfinity}, capHi = -capLo;
+        Vector3 capLo{kInf, kInf, kInf}, capHi = -capLo;
         uint32_t capBase[2] = {0, 0};
         MeshVertex* cap[2] = {nullptr, nullptr};
         for (int side = 0; side < 2; ++side) {
@@ -793,7 +792,7 @@ private:
             const __m128d lowUV = _mm_setr_pd(minU, minV), spanUV = _mm_setr_pd(spanU, spanV);
             const __m128 negNormal = _mm_setr_ps(n_.y, n_.z, 0.0f, 0.0f), posNormal = _mm_setr_ps(back.y, back.z, 0.0f, 0.0f);
             const __m128 negX = _mm_set_ss(n_.x), posX = _mm_set_ss(back.x);
-            __m128 lo = _mm_set1_ps(kInfinity), hi = _mm_set1_ps(-kInfinity);
+            __m128 low = _mm_set1_ps(kInf), high = _mm_set1_ps(-kInf);
             for (; i < capVertices; ++i) {
                 const uint32_t id = s_.capPoints[i];
                 const __m128d plane = _mm_mul_pd(_mm_sub_pd(_mm_setr_pd(s_.px[id], s_.py[id]), lowUV), spanUV);
@@ -804,18 +803,18 @@ private:
                 const __m128 z = _mm_load_ss(&p.z);
                 float* a = &cap[0][i].position.x;
                 float* b = &cap[1][i].position.x;
-                const __m128 negLow = _mm_movelh_ps(xy, _mm_unpacklo_ps(z, negX));
-                _mm_storeu_ps(a, negLow);
+                const __m128 negFirst = _mm_movelh_ps(xy, _mm_unpacklo_ps(z, negX));
+                _mm_storeu_ps(a, negFirst);
                 _mm_storeu_ps(a + 4, _mm_movelh_ps(negNormal, vu));
                 _mm_storeu_ps(b, _mm_movelh_ps(xy, _mm_unpacklo_ps(z, posX)));
                 _mm_storeu_ps(b + 4, _mm_movelh_ps(posNormal, uv));
                 // The running bound second: a point that is not a number leaves it as it was.
-                lo = _mm_min_ps(negLow, lo);
-                hi = _mm_max_ps(negLow, hi);
+                low = _mm_min_ps(negFirst, low);
+                high = _mm_max_ps(negFirst, high);
             }
             alignas(16) float l[4], h[4];
-            _mm_store_ps(l, lo);
-            _mm_store_ps(h, hi);
+            _mm_store_ps(l, low);
+            _mm_store_ps(h, high);
             capLo = {l[0], l[1], l[2]};
             capHi = {h[0], h[1], h[2]};
         }
