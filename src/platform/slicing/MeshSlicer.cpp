@@ -109,26 +109,118 @@ private:
         if (s_.splitHead.size() < vertexCount_) s_.splitHead.resize(vertexCount_, kInvalid);
     }
 
+    // What classifying a vertex needs: the plane, the tolerance, where the results go and the
+    // running count of each side.
+    struct ClassifyState {
+        const MeshVertex* verts;
+        float nx, ny, nz, d0, eps;
+        float* dist;
+        uint32_t* code;
+        uint32_t count[3];  // on, negative, positive so far
+        bool finite;
+    };
+
+    // One vertex, branch-free. Every vector path computes the distance in this order too, so
+    // a vertex gets the same distance whichever path takes it.
+    [[gnu::always_inline]] static inline void ClassifyOne(ClassifyState& c, size_t i) {
+        const Vector3& p = c.verts[i].position;
+        const float d = c.nx * p.x + c.ny * p.y + c.nz * p.z - c.d0;
+        c.dist[i] = d;
+        c.finite &= std::fabs(d) <= FLT_MAX;
+        const uint32_t side = d < -c.eps ? kNeg : (d > c.eps ? kPos : kOn);
+        c.code[i] = (side << kSideShift) | c.count[side]++;
+    }
+
+#if defined(ORCHARD_SLICER_AVX2)
+    // Classify eight vertices at a time. Each lane's rank among its side's lanes is a prefix
+    // sum of one word that counts negative lanes in its low half and positive lanes in its high
+    // half, so both sides are numbered at once and a block adds to the running counts with no
+    // look-up. A block with a vertex on the plane goes one vertex at a time. Returns where it
+    // stopped (the last few vertices are left).
+    __attribute__((target("avx2"))) static size_t ClassifyAvx2(ClassifyState& c, size_t n) {
+        const __m256 vnx = _mm256_set1_ps(c.nx), vny = _mm256_set1_ps(c.ny), vnz = _mm256_set1_ps(c.nz);
+        const __m256 vd0 = _mm256_set1_ps(c.d0), vEps = _mm256_set1_ps(c.eps), vNegEps = _mm256_set1_ps(-c.eps);
+        const __m256 absMask = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF)), vMax = _mm256_set1_ps(FLT_MAX);
+        const __m256i one = _mm256_set1_epi32(1), high = _mm256_set1_epi32(0x10000), low16 = _mm256_set1_epi32(0xFFFF);
+        const __m256i lastLane = _mm256_set1_epi32(7);
+        __m256 bad = _mm256_setzero_ps();
+        // The next code of each side, side bits included, in every lane.
+        __m256i negNext = _mm256_set1_epi32(static_cast<int>((kNeg << kSideShift) | c.count[kNeg]));
+        __m256i posNext = _mm256_set1_epi32(static_cast<int>((kPos << kSideShift) | c.count[kPos]));
+        const MeshVertex* verts = c.verts;
+        size_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            // The first four floats of each vertex are its position and one normal component;
+            // vertex k and k + 4 share a register, so the transpose leaves them in order.
+            const __m256 r0 = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(&verts[i].position.x)),
+                                                   _mm_loadu_ps(&verts[i + 4].position.x), 1);
+            const __m256 r1 = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(&verts[i + 1].position.x)),
+                                                   _mm_loadu_ps(&verts[i + 5].position.x), 1);
+            const __m256 r2 = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(&verts[i + 2].position.x)),
+                                                   _mm_loadu_ps(&verts[i + 6].position.x), 1);
+            const __m256 r3 = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(&verts[i + 3].position.x)),
+                                                   _mm_loadu_ps(&verts[i + 7].position.x), 1);
+            const __m256 t0 = _mm256_unpacklo_ps(r0, r1), t1 = _mm256_unpacklo_ps(r2, r3);
+            const __m256 t2 = _mm256_unpackhi_ps(r0, r1), t3 = _mm256_unpackhi_ps(r2, r3);
+            const __m256 x = _mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(1, 0, 1, 0));
+            const __m256 y = _mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(3, 2, 3, 2));
+            const __m256 z = _mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(1, 0, 1, 0));
+            const __m256 d = _mm256_sub_ps(
+                _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(vnx, x), _mm256_mul_ps(vny, y)), _mm256_mul_ps(vnz, z)), vd0);
+            _mm256_storeu_ps(c.dist + i, d);
+            bad = _mm256_or_ps(bad, _mm256_cmp_ps(_mm256_and_ps(d, absMask), vMax, _CMP_NLE_UQ));
+            const __m256 neg = _mm256_cmp_ps(d, vNegEps, _CMP_LT_OQ), pos = _mm256_cmp_ps(d, vEps, _CMP_GT_OQ);
+            if (_mm256_movemask_ps(_mm256_or_ps(neg, pos)) != 0xFF) [[unlikely]] {
+                c.count[kNeg] = static_cast<uint32_t>(_mm256_cvtsi256_si32(negNext)) & kIndexMask;
+                c.count[kPos] = static_cast<uint32_t>(_mm256_cvtsi256_si32(posNext)) & kIndexMask;
+                for (size_t k = i; k < i + 8; ++k) ClassifyOne(c, k);
+                negNext = _mm256_set1_epi32(static_cast<int>((kNeg << kSideShift) | c.count[kNeg]));
+                posNext = _mm256_set1_epi32(static_cast<int>((kPos << kSideShift) | c.count[kPos]));
+                continue;
+            }
+            const __m256i negLanes = _mm256_castps_si256(neg), posLanes = _mm256_castps_si256(pos);
+            const __m256i own = _mm256_or_si256(_mm256_and_si256(negLanes, one), _mm256_and_si256(posLanes, high));
+            // Inclusive prefix sum: within each half, then the low half's total into the high.
+            __m256i sum = _mm256_add_epi32(own, _mm256_slli_si256(own, 4));
+            sum = _mm256_add_epi32(sum, _mm256_slli_si256(sum, 8));
+            sum = _mm256_add_epi32(sum, _mm256_permute2x128_si256(_mm256_shuffle_epi32(sum, 0xFF), sum, 0x08));
+            const __m256i before = _mm256_sub_epi32(sum, own);
+            const __m256i negCode = _mm256_add_epi32(negNext, _mm256_and_si256(before, low16));
+            const __m256i posCode = _mm256_add_epi32(posNext, _mm256_srli_epi32(before, 16));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(c.code + i),
+                                _mm256_or_si256(_mm256_and_si256(negLanes, negCode), _mm256_and_si256(posLanes, posCode)));
+            const __m256i total = _mm256_permutevar8x32_epi32(sum, lastLane);
+            negNext = _mm256_add_epi32(negNext, _mm256_and_si256(total, low16));
+            posNext = _mm256_add_epi32(posNext, _mm256_srli_epi32(total, 16));
+        }
+        c.count[kNeg] = static_cast<uint32_t>(_mm256_cvtsi256_si32(negNext)) & kIndexMask;
+        c.count[kPos] = static_cast<uint32_t>(_mm256_cvtsi256_si32(posNext)) & kIndexMask;
+        c.finite &= _mm256_movemask_ps(bad) == 0;
+        return i;
+    }
+#endif
+
     // Gives every vertex its signed distance, its side and, for vertices off the plane, its
-    // index in that piece (for a vertex on the plane, its slot in the on-plane table). Four
-    // vertices go at a time where SSE2 is at hand; the rest go one by one, branch-free.
+    // index in that piece (for a vertex on the plane, its slot in the on-plane table). Eight
+    // vertices go at a time with AVX2, four with SSE2; the rest go one by one, branch-free.
     bool Classify() {
         if (s_.code.size() < vertexCount_) {
             s_.code.resize(vertexCount_);
             s_.dist.resize(vertexCount_);
         }
-        uint32_t* code = s_.code.data();
-        float* dist = s_.dist.data();
-        const MeshVertex* verts = verts_;
-        const float nx = n_.x, ny = n_.y, nz = n_.z, d0 = dist_, eps = eps_;
-        uint32_t count[3] = {0, 0, 0};  // on, negative, positive so far
-        bool finite = true;
+        ClassifyState c{verts_, n_.x, n_.y, n_.z, dist_, eps_, s_.dist.data(), s_.code.data(), {0, 0, 0}, true};
         size_t i = 0;
+#if defined(ORCHARD_SLICER_AVX2)
+        static const bool avx2 = __builtin_cpu_supports("avx2");
+        if (avx2) i = ClassifyAvx2(c, vertexCount_);
+#endif
 #if defined(__SSE2__)
         {
-            const __m128 vnx = _mm_set1_ps(nx), vny = _mm_set1_ps(ny), vnz = _mm_set1_ps(nz), vd0 = _mm_set1_ps(d0);
-            const __m128 vEps = _mm_set1_ps(eps), vNegEps = _mm_set1_ps(-eps);
+            const __m128 vnx = _mm_set1_ps(c.nx), vny = _mm_set1_ps(c.ny), vnz = _mm_set1_ps(c.nz), vd0 = _mm_set1_ps(c.d0);
+            const __m128 vEps = _mm_set1_ps(c.eps), vNegEps = _mm_set1_ps(-c.eps);
             const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)), vMax = _mm_set1_ps(FLT_MAX);
+            const MeshVertex* verts = c.verts;
+            uint32_t* count = c.count;
             __m128 bad = _mm_setzero_ps();
             for (; i + 4 <= vertexCount_; i += 4) {
                 // The first four floats of each vertex are its position and one normal component.
@@ -136,37 +228,30 @@ private:
                 __m128 z = _mm_loadu_ps(&verts[i + 2].position.x), w = _mm_loadu_ps(&verts[i + 3].position.x);
                 _MM_TRANSPOSE4_PS(x, y, z, w);
                 const __m128 d = _mm_sub_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(vnx, x), _mm_mul_ps(vny, y)), _mm_mul_ps(vnz, z)), vd0);
-                _mm_storeu_ps(dist + i, d);
+                _mm_storeu_ps(c.dist + i, d);
                 bad = _mm_or_ps(bad, _mm_cmpnle_ps(_mm_and_ps(d, absMask), vMax));
                 const __m128 neg = _mm_cmplt_ps(d, vNegEps), pos = _mm_cmpgt_ps(d, vEps);
                 const unsigned mn = static_cast<unsigned>(_mm_movemask_ps(neg));
                 const unsigned mp = static_cast<unsigned>(_mm_movemask_ps(pos));
-                __m128i c = _mm_or_si128(LaneCode(kNeg, mn, neg, count[kNeg]), LaneCode(kPos, mp, pos, count[kPos]));
+                __m128i code = _mm_or_si128(LaneCode(kNeg, mn, neg, count[kNeg]), LaneCode(kPos, mp, pos, count[kPos]));
                 count[kNeg] += kLaneCodes.total[mn];
                 count[kPos] += kLaneCodes.total[mp];
                 if ((mn | mp) != 15u) [[unlikely]] {
                     const unsigned mo = 15u & ~(mn | mp);
                     const __m128 on = _mm_andnot_ps(_mm_or_ps(neg, pos), _mm_castsi128_ps(_mm_set1_epi32(-1)));
-                    c = _mm_or_si128(c, LaneCode(kOn, mo, on, count[kOn]));
+                    code = _mm_or_si128(code, LaneCode(kOn, mo, on, count[kOn]));
                     count[kOn] += kLaneCodes.total[mo];
                 }
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(code + i), c);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(c.code + i), code);
             }
-            finite = _mm_movemask_ps(bad) == 0;
+            c.finite &= _mm_movemask_ps(bad) == 0;
         }
 #endif
-        for (; i < vertexCount_; ++i) {
-            const Vector3& p = verts[i].position;
-            const float d = nx * p.x + ny * p.y + nz * p.z - d0;
-            dist[i] = d;
-            finite &= std::fabs(d) <= FLT_MAX;
-            const uint32_t side = d < -eps ? kNeg : (d > eps ? kPos : kOn);
-            code[i] = (side << kSideShift) | count[side]++;
-        }
-        strict_[0] = count[kNeg];
-        strict_[1] = count[kPos];
-        s_.onPlane.assign(count[kOn], {kInvalid, kInvalid, kInvalid});
-        return finite;
+        for (; i < vertexCount_; ++i) ClassifyOne(c, i);
+        strict_[0] = c.count[kNeg];
+        strict_[1] = c.count[kPos];
+        s_.onPlane.assign(c.count[kOn], {kInvalid, kInvalid, kInvalid});
+        return c.finite;
     }
 
     // Where the whole-triangle pass writes next: each piece's indices, the triangles left for
