@@ -1,6 +1,7 @@
 #include "platform/slicing/MeshSlicer.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -408,12 +409,16 @@ private:
         Room(g, 6 * careful);
         uint32_t* wn = Indices(0, g).data() + used_[0][g];
         uint32_t* wp = Indices(1, g).data() + used_[1][g];
-        for (const MixedTriangle* t = s_.straddlers.data(); t != mixed; ++t) {
-            const uint32_t c0 = t->code[0], c1 = t->code[1], c2 = t->code[2];
-            if ((c0 >> kSideShift) == kOn || (c1 >> kSideShift) == kOn || (c2 >> kSideShift) == kOn)
-                CutTriangle(t->v, wn, wp);
-            else
-                CutAcross(t->v, c0, c1, c2, wn, wp);
+        if (s_.onPlane.empty()) {
+            CutCrossing(s_.straddlers.data(), mixed, wn, wp);
+        } else {
+            for (const MixedTriangle* t = s_.straddlers.data(); t != mixed; ++t) {
+                const uint32_t c0 = t->code[0], c1 = t->code[1], c2 = t->code[2];
+                if ((c0 >> kSideShift) == kOn || (c1 >> kSideShift) == kOn || (c2 >> kSideShift) == kOn)
+                    CutTriangle(t->v, wn, wp);
+                else
+                    CutAcross(t->v, c0, c1, c2, wn, wp);
+            }
         }
         used_[0][g] = static_cast<size_t>(wn - Indices(0, g).data());
         used_[1][g] = static_cast<size_t>(wp - Indices(1, g).data());
@@ -642,6 +647,72 @@ private:
         wn = loneNeg ? lone + 3 : other + 6;
         wp = loneNeg ? other + 6 : lone + 3;
         s_.segments.push_back(loneNeg ? CapSegment{q2.cap, q1.cap} : CapSegment{q1.cap, q2.cap});
+    }
+
+    // The careful cut of a mesh with no vertex on the plane: every triangle left crosses it, and
+    // every extra vertex and every cap point is a split, so split k is extra vertex k of both
+    // pieces and cap point k. That leaves the cut little to count: each triangle is CutAcross
+    // with its numbers kept in registers, and adds one cap segment.
+    void CutCrossing(const MixedTriangle* t, const MixedTriangle* end, uint32_t*& wnOut, uint32_t*& wpOut) {
+        const size_t careful = static_cast<size_t>(end - t);
+        const uint32_t first = static_cast<uint32_t>(s_.splits.size());
+        assert(extraCount_[0] == first && extraCount_[1] == first && pointCount_ == first);
+        s_.splits.resize(first + 2 * careful);
+        const size_t segmentBase = s_.segments.size();
+        s_.segments.resize(segmentBase + careful);
+        SplitEdge* const splits = s_.splits.data();
+        uint32_t* const splitHead = s_.splitHead.data();
+        CapSegment* segment = s_.segments.data() + segmentBase;
+        const uint32_t negBase = strict_[0], posBase = strict_[1];
+        uint32_t made = first;
+        // The split of the edge from negative vertex n to positive vertex p, made once.
+        auto split = [&](uint32_t n, uint32_t p) {
+            uint32_t& head = splitHead[n];
+            for (uint32_t k = head; k != kInvalid; k = splits[k].next)
+                if (splits[k].pos == p) return k;
+            const uint32_t id = made++;
+            splits[id] = {n, p, head, {negBase + id, posBase + id, id}};
+            head = id;
+            return id;
+        };
+        // Per pattern of negative corners (neither 0 nor 7 here): the lone corner, the two after
+        // it in winding order, and whether the lone corner is the negative one.
+        struct Lone {
+            uint8_t k, k1, k2;
+            bool negative;
+        };
+        static constexpr Lone kLone[8] = {{0, 1, 2, false}, {0, 1, 2, true},  {1, 2, 0, true},  {2, 0, 1, false},
+                                          {2, 0, 1, true},  {1, 2, 0, false}, {0, 1, 2, false}, {0, 1, 2, false}};
+        uint32_t* wn = wnOut;
+        uint32_t* wp = wpOut;
+        for (; t != end; ++t, ++segment) {
+            const uint32_t negs = ((t->code[0] >> kSideShift) & 1u) | (((t->code[1] >> kSideShift) & 1u) << 1) |
+                                  (((t->code[2] >> kSideShift) & 1u) << 2);
+            const Lone l = kLone[negs];
+            const uint32_t x = t->v[l.k], y = t->v[l.k1], z = t->v[l.k2];
+            const uint32_t q1 = l.negative ? split(x, y) : split(y, x);
+            const uint32_t q2 = l.negative ? split(x, z) : split(z, x);
+            const uint32_t loneBase = l.negative ? negBase : posBase, otherBase = l.negative ? posBase : negBase;
+            uint32_t* lone = l.negative ? wn : wp;
+            uint32_t* other = l.negative ? wp : wn;
+            const uint32_t iy = t->code[l.k1] & kIndexMask, iz = t->code[l.k2] & kIndexMask;
+            lone[0] = t->code[l.k] & kIndexMask;
+            lone[1] = loneBase + q1;
+            lone[2] = loneBase + q2;
+            other[0] = otherBase + q1;
+            other[1] = iy;
+            other[2] = iz;
+            other[3] = otherBase + q1;
+            other[4] = iz;
+            other[5] = otherBase + q2;
+            wn = l.negative ? lone + 3 : other + 6;
+            wp = l.negative ? other + 6 : lone + 3;
+            *segment = l.negative ? CapSegment{q2, q1} : CapSegment{q1, q2};
+        }
+        s_.splits.resize(made);
+        extraCount_[0] = extraCount_[1] = pointCount_ = made;
+        wnOut = wn;
+        wpOut = wp;
     }
 
     // A triangle with vertices on the plane or on both sides. Cap segments are recorded in the
