@@ -6,6 +6,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace platform::slicing {
 namespace {
 
@@ -286,77 +290,147 @@ bool CapBuilder::Fan(uint32_t outerIndex, bool numbered) {
         if (!loop.flat && !loop.outer && loop.parent == static_cast<int32_t>(outerIndex)) return false;
     const Loop& ring = s_.loops[outerIndex];
     const uint32_t n = ring.count;
-    const uint32_t* pts = &s_.loopPoints[ring.start];
     const bool flip = ring.reversed;
     const double* px = s_.px.data();
     const double* py = s_.py.data();
-    // The ring's corners in winding order.
-    auto point = [&](uint32_t i) { return pts[flip ? n - 1 - i : i]; };
-    // A corner turning left by more than rounding noise, from its two edges (as Convex).
+    // The ring's corners in winding order: a reversed ring is copied backwards once (into the
+    // tracer's path, free once the loops are traced).
+    const uint32_t* corners = &s_.loopPoints[ring.start];
+    if (flip) {
+        s_.path.resize(n);
+        std::reverse_copy(corners, corners + n, s_.path.begin());
+        corners = s_.path.data();
+    }
+    // A corner turning left by more than rounding noise, from the edges into and out of it
+    // (as Convex).
     const double noise2 = 8.0 * noise_ * noise_;
-    auto convexAt = [&](uint32_t i) {
-        const uint32_t a = point(i == 0 ? n - 1 : i - 1), b = point(i), c = point(i + 1 == n ? 0 : i + 1);
-        const double ax = px[b] - px[a], ay = py[b] - py[a], bx = px[c] - px[b], by = py[c] - py[b];
-        const double ab = ax * ax + ay * ay, bc = bx * bx + by * by;
-        const double cross = ax * by - ay * bx;
+    struct Edge {
+        double x, y, lengthSq;
+    };
+    auto edgeFrom = [&](uint32_t i) {
+        const uint32_t a = corners[i], b = corners[i + 1 == n ? 0 : i + 1];
+        const double x = px[b] - px[a], y = py[b] - py[a];
+        return Edge{x, y, x * x + y * y};
+    };
+    auto turnsLeft = [&](const Edge& in, const Edge& out) {
+        const double cross = in.x * out.y - in.y * out.x;
         const double cc = cross * cross;
-        return cross > 0 && cc > 1e-10 * ab * bc && cc > noise2 * (ab + bc);
+        return cross > 0 && cc > 1e-10 * in.lengthSq * out.lengthSq && cc > noise2 * (in.lengthSq + out.lengthSq);
     };
     // The apex: the first corner that is convex along with both its neighbours, so that no
-    // straight run of outline points leads away from it.
+    // straight run of outline points leads away from it. A window of three corners moves along
+    // the ring, each edge and each corner worked out once.
     uint32_t apex = kInvalid;
-    for (uint32_t i = 0; i < n && apex == kInvalid; ++i)
-        if (convexAt(i) && convexAt(i + 1 == n ? 0 : i + 1) && convexAt(i == 0 ? n - 1 : i - 1)) apex = i;
+    {
+        Edge in = edgeFrom(n - 1), out = edgeFrom(0);
+        bool before = turnsLeft(edgeFrom(n - 2), in), here = turnsLeft(in, out);
+        for (uint32_t i = 0; i < n; ++i) {
+            const Edge next = edgeFrom(i + 1 == n ? 0 : i + 1);
+            const bool after = turnsLeft(out, next);
+            if (before && here && after) {
+                apex = i;
+                break;
+            }
+            before = here;
+            here = after;
+            out = next;
+        }
+    }
     if (apex == kInvalid) return false;
-    const uint32_t o = point(apex);
-    const double ox = px[o], oy = py[o];
-    const uint32_t firstAt = apex + 1 == n ? 0 : apex + 1;
-    const uint32_t first = point(firstAt), last = point(apex == 0 ? n - 1 : apex - 1);
-    const double fx = px[first] - ox, fy = py[first] - oy;
-    const double lx = px[last] - ox, ly = py[last] - oy;
-    // The triangles are written as the rays are checked, and taken back if one fails.
+    // The ring from the apex on: its points (when the fan numbers them, vertex j is the ring's
+    // j-th corner from the apex) and their plane coordinates in order, which the checks below
+    // then read straight through.
+    std::vector<uint32_t>& ids = numbered ? s_.capPoints : s_.ringPoints;
+    ids.resize(n);
+    std::copy(corners + apex, corners + n, ids.begin());
+    std::copy(corners, corners + apex, ids.begin() + (n - apex));
+    s_.ringU.resize(n);
+    s_.ringV.resize(n);
+    double* u = s_.ringU.data();
+    double* v = s_.ringV.data();
+    for (uint32_t j = 0; j < n; ++j) {
+        u[j] = px[ids[j]];
+        v[j] = py[ids[j]];
+    }
+    // Every ray from the apex within the apex's angle, each turning left from the one before
+    // by more than the rounding of this test: the rays then sweep the angle once, and the fan
+    // covers the ring exactly, thin triangles along a very short edge included.
+    const double ox = u[0], oy = v[0];
+    const double fx = u[1] - ox, fy = v[1] - oy, lx = u[n - 1] - ox, ly = v[n - 1] - oy;
+    bool sweeps = true;
+    uint32_t k = 1;
+#if defined(__SSE2__)
+    {
+        // Two rays at a time, each lane worked out as the loop below works it out.
+        const __m128d vox = _mm_set1_pd(ox), voy = _mm_set1_pd(oy), zero = _mm_setzero_pd(), rounding = _mm_set1_pd(1e-12);
+        const __m128d vfx = _mm_set1_pd(fx), vfy = _mm_set1_pd(fy), vlx = _mm_set1_pd(lx), vly = _mm_set1_pd(ly);
+        __m128d miss = zero;
+        for (; k + 2 < n; k += 2) {
+            const __m128d bx = _mm_sub_pd(_mm_loadu_pd(u + k), vox), by = _mm_sub_pd(_mm_loadu_pd(v + k), voy);
+            const __m128d cx = _mm_sub_pd(_mm_loadu_pd(u + k + 1), vox), cy = _mm_sub_pd(_mm_loadu_pd(v + k + 1), voy);
+            const __m128d ob = _mm_add_pd(_mm_mul_pd(bx, bx), _mm_mul_pd(by, by));
+            const __m128d oc = _mm_add_pd(_mm_mul_pd(cx, cx), _mm_mul_pd(cy, cy));
+            const __m128d beforeFirst = _mm_sub_pd(_mm_mul_pd(vfx, cy), _mm_mul_pd(vfy, cx));
+            const __m128d pastLast = _mm_sub_pd(_mm_mul_pd(cx, vly), _mm_mul_pd(cy, vlx));
+            const __m128d turn = _mm_sub_pd(_mm_mul_pd(bx, cy), _mm_mul_pd(by, cx));
+            miss = _mm_or_pd(miss, _mm_or_pd(_mm_or_pd(_mm_cmplt_pd(beforeFirst, zero), _mm_cmplt_pd(pastLast, zero)),
+                                             _mm_cmpngt_pd(turn, _mm_mul_pd(rounding, _mm_add_pd(ob, oc)))));
+        }
+        sweeps = _mm_movemask_pd(miss) == 0;
+    }
+#endif
+    for (; k + 1 < n; ++k) {
+        const double bx = u[k] - ox, by = v[k] - oy, cx = u[k + 1] - ox, cy = v[k + 1] - oy;
+        const double ob = bx * bx + by * by, oc = cx * cx + cy * cy;
+        sweeps &= !(fx * cy - fy * cx < 0.0) & !(cx * ly - cy * lx < 0.0) & (bx * cy - by * cx > 1e-12 * (ob + oc));
+    }
+    if (!sweeps) {
+        if (numbered) s_.capPoints.clear();
+        return false;
+    }
     const size_t base = s_.capTris.size();
     s_.capTris.resize(base + 3 * static_cast<size_t>(n - 2));
     uint32_t* out = s_.capTris.data() + base;
+    // A reversed ring's triangles are flipped back to the winding of its loop.
+    const uint32_t second = flip ? 1 : 0, third = 1 - second;
     if (numbered) {
-        // Vertex k is the ring's k-th corner from the apex; every corner is used.
-        s_.capPoints.resize(n);
-        s_.capPoints[0] = o;
-        s_.capPoints[1] = first;
-    }
-    double minU = std::min(ox, px[first]), maxU = std::max(ox, px[first]);
-    double minV = std::min(oy, py[first]), maxV = std::max(oy, py[first]);
-    double bx = fx, by = fy, ob = bx * bx + by * by;
-    uint32_t b = firstAt, pb = first;
-    for (uint32_t k = 1; k + 1 < n; ++k) {
-        const uint32_t c = b + 1 == n ? 0 : b + 1;
-        const uint32_t pc = point(c);
-        const double cx = px[pc] - ox, cy = py[pc] - oy;
-        const double oc = cx * cx + cy * cy;
-        // Every ray within the apex's angle, each turning left from the one before by more
-        // than the rounding of this test: the rays then sweep the angle once, and the fan
-        // covers the ring exactly, thin triangles along a very short edge included.
-        if (fx * cy - fy * cx < 0.0 || cx * ly - cy * lx < 0.0 || !(bx * cy - by * cx > 1e-12 * (ob + oc))) {
-            s_.capTris.resize(base);
-            if (numbered) s_.capPoints.clear();
-            return false;
+        uint32_t k = 1;
+#if defined(__SSE2__)
+        {
+            // Four triangles (twelve numbers) at a time: (0, k + second, k + third) and so on.
+            const int s = static_cast<int>(second), t = static_cast<int>(third);
+            __m128i a = _mm_setr_epi32(0, 1 + s, 1 + t, 0), b = _mm_setr_epi32(2 + s, 2 + t, 0, 3 + s);
+            __m128i c = _mm_setr_epi32(3 + t, 0, 4 + s, 4 + t);
+            const __m128i stepA = _mm_setr_epi32(0, 4, 4, 0), stepB = _mm_setr_epi32(4, 4, 0, 4);
+            const __m128i stepC = _mm_setr_epi32(4, 0, 4, 4);
+            for (; k + 4 < n; k += 4, out += 12) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out), a);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4), b);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), c);
+                a = _mm_add_epi32(a, stepA);
+                b = _mm_add_epi32(b, stepB);
+                c = _mm_add_epi32(c, stepC);
+            }
         }
-        if (numbered) {
+#endif
+        for (; k + 1 < n; ++k, out += 3) {
             out[0] = 0;
-            out[1] = flip ? k + 1 : k;
-            out[2] = flip ? k : k + 1;
-            s_.capPoints[k + 1] = pc;
-            minU = std::min(minU, px[pc]), maxU = std::max(maxU, px[pc]);
-            minV = std::min(minV, py[pc]), maxV = std::max(maxV, py[pc]);
-        } else {
-            out[0] = o;
-            out[1] = flip ? pc : pb;
-            out[2] = flip ? pb : pc;
+            out[1] = k + second;
+            out[2] = k + third;
         }
-        out += 3;
-        bx = cx, by = cy, ob = oc, b = c, pb = pc;
+        double minU = u[0], maxU = u[0], minV = v[0], maxV = v[0];
+        for (uint32_t j = 1; j < n; ++j) {
+            minU = std::min(minU, u[j]), maxU = std::max(maxU, u[j]);
+            minV = std::min(minV, v[j]), maxV = std::max(maxV, v[j]);
+        }
+        s_.capMinU = minU, s_.capMaxU = maxU, s_.capMinV = minV, s_.capMaxV = maxV;
+    } else {
+        for (uint32_t k = 1; k + 1 < n; ++k, out += 3) {
+            out[0] = ids[0];
+            out[1] = ids[k + second];
+            out[2] = ids[k + third];
+        }
     }
-    if (numbered) s_.capMinU = minU, s_.capMaxU = maxU, s_.capMinV = minV, s_.capMaxV = maxV;
     return true;
 }
 
