@@ -251,6 +251,7 @@ private:
         for (; i < vertexCount_; ++i) ClassifyOne(c, i);
         strict_[0] = c.count[kNeg];
         strict_[1] = c.count[kPos];
+        plain_ = c.count[kOn] == 0;
         s_.onPlane.assign(c.count[kOn], {kInvalid, kInvalid, kInvalid});
         return c.finite;
     }
@@ -409,7 +410,7 @@ private:
         Room(g, 6 * careful);
         uint32_t* wn = Indices(0, g).data() + used_[0][g];
         uint32_t* wp = Indices(1, g).data() + used_[1][g];
-        if (s_.onPlane.empty()) {
+        if (plain_) {
             CutCrossing(s_.straddlers.data(), mixed, wn, wp);
         } else {
             for (const MixedTriangle* t = s_.straddlers.data(); t != mixed; ++t) {
@@ -503,10 +504,11 @@ private:
         }
         // Split points in the order they were made, which is the order of their points.
         bool moved = false;
-        for (const SplitEdge& e : s_.splits) {
-            const SplitVertex& sv = e.vertex;
-            const uint32_t p = sv.cap;
-            if (s_.degree[p] == 0) continue;
+        for (uint32_t k = 0; k < s_.splits.size(); ++k) {
+            const uint32_t p = plain_ ? k : s_.splits[k].vertex.cap;
+            if (s_.degree[p] == 0) [[likely]]
+                continue;
+            const SplitVertex sv = VertexOf(k);
             const uint32_t w = s_.welder.Weld(s_.points[p]);
             if (w == s_.pointOfWeld.size()) s_.pointOfWeld.push_back(p);
             const uint32_t to = s_.pointOfWeld[w];
@@ -527,6 +529,25 @@ private:
             if (m.a != m.b) s_.segments[kept++] = m;
         }
         s_.segments.resize(kept);
+    }
+
+    // The numbers of split k's vertex. With no vertex on the plane they follow from k (see
+    // CutCrossing) and are not stored.
+    SplitVertex VertexOf(uint32_t k) const {
+        return plain_ ? SplitVertex{strict_[0] + k, strict_[1] + k, k} : s_.splits[k].vertex;
+    }
+
+    // Calls fn(edge, vertex) for every split in the order they were made, the test of VertexOf
+    // made once.
+    template <typename Fn>
+    void ForEachSplit(Fn&& fn) const {
+        const uint32_t count = static_cast<uint32_t>(s_.splits.size());
+        const SplitEdge* splits = s_.splits.data();
+        if (plain_) {
+            for (uint32_t k = 0; k < count; ++k) fn(splits[k], SplitVertex{strict_[0] + k, strict_[1] + k, k});
+        } else {
+            for (uint32_t k = 0; k < count; ++k) fn(splits[k], splits[k].vertex);
+        }
     }
 
     // The vertex where the edge between a negative and a positive vertex meets the plane: made
@@ -553,8 +574,7 @@ private:
         MeshVertex* negOut = s_.extras[0].data();
         MeshVertex* posOut = s_.extras[1].data();
         Vector3* points = s_.points.data();
-        for (const SplitEdge& e : s_.splits) {
-            const SplitVertex& sv = e.vertex;
+        ForEachSplit([&](const SplitEdge& e, const SplitVertex& sv) {
             const float da = dist[e.neg], db = dist[e.pos];
             const float t = da / (da - db);
 #if defined(__SSE2__)
@@ -583,7 +603,8 @@ private:
             _mm_storeu_ps(n + 4, m1);
             _mm_storeu_ps(p, m0);
             _mm_storeu_ps(p + 4, m1);
-            points[sv.cap] = negOut[sv.neg - strict_[0]].position;
+            _mm_storel_pi(reinterpret_cast<__m64*>(&points[sv.cap].x), m0);
+            _mm_store_ss(&points[sv.cap].z, _mm_movehl_ps(m0, m0));
 #else
             const MeshVertex& a = verts_[e.neg];
             const MeshVertex& b = verts_[e.pos];
@@ -599,7 +620,7 @@ private:
             posOut[sv.pos - strict_[1]] = m;
             points[sv.cap] = m.position;
 #endif
-        }
+        });
     }
 
     void AddSegment(uint32_t a, uint32_t b) {
@@ -651,8 +672,8 @@ private:
 
     // The careful cut of a mesh with no vertex on the plane: every triangle left crosses it, and
     // every extra vertex and every cap point is a split, so split k is extra vertex k of both
-    // pieces and cap point k. That leaves the cut little to count: each triangle is CutAcross
-    // with its numbers kept in registers, and adds one cap segment.
+    // pieces and cap point k (VertexOf). That leaves the cut little to count: each triangle is
+    // CutAcross with its numbers kept in registers, and adds one cap segment.
     void CutCrossing(const MixedTriangle* t, const MixedTriangle* end, uint32_t*& wnOut, uint32_t*& wpOut) {
         const size_t careful = static_cast<size_t>(end - t);
         const uint32_t first = static_cast<uint32_t>(s_.splits.size());
@@ -671,7 +692,9 @@ private:
             for (uint32_t k = head; k != kInvalid; k = splits[k].next)
                 if (splits[k].pos == p) return k;
             const uint32_t id = made++;
-            splits[id] = {n, p, head, {negBase + id, posBase + id, id}};
+            splits[id].neg = n;
+            splits[id].pos = p;
+            splits[id].next = head;
             head = id;
             return id;
         };
@@ -1026,6 +1049,7 @@ private:
     float dist_;
     float eps_;
     uint32_t strict_[2] = {0, 0};
+    bool plain_ = true;  // no vertex on the plane
     size_t used_[2][2] = {{0, 0}, {0, 0}};  // [side][group]: indices written
     std::shared_ptr<Mesh> piece_[2];
     size_t extraCount_[2] = {0, 0};  // of SliceScratch::extras in use
