@@ -105,8 +105,8 @@ public:
 private:
     // Empties the chains the last cut left (it may have ended early on a bad index).
     void ResetSplitChains() {
-        for (const SplitEdge& e : s_.splits) s_.splitHead[e.neg] = kInvalid;
-        s_.splits.clear();
+        for (uint32_t k = 0; k < s_.splitCount; ++k) s_.splitHead[s_.splits[k].neg] = kInvalid;
+        s_.splitCount = 0;
         if (s_.splitHead.size() < vertexCount_) s_.splitHead.resize(vertexCount_, kInvalid);
     }
 
@@ -504,7 +504,7 @@ private:
         }
         // Split points in the order they were made, which is the order of their points.
         bool moved = false;
-        for (uint32_t k = 0; k < s_.splits.size(); ++k) {
+        for (uint32_t k = 0; k < s_.splitCount; ++k) {
             const uint32_t p = plain_ ? k : s_.splits[k].vertex.cap;
             if (s_.degree[p] == 0) [[likely]]
                 continue;
@@ -541,7 +541,7 @@ private:
     // made once.
     template <typename Fn>
     void ForEachSplit(Fn&& fn) const {
-        const uint32_t count = static_cast<uint32_t>(s_.splits.size());
+        const uint32_t count = s_.splitCount;
         const SplitEdge* splits = s_.splits.data();
         if (plain_) {
             for (uint32_t k = 0; k < count; ++k) fn(splits[k], SplitVertex{strict_[0] + k, strict_[1] + k, k});
@@ -559,10 +559,11 @@ private:
             if (s_.splits[k].pos == vPos) return s_.splits[k].vertex;
         // Numbers only for now: the vertex itself is worked out with all the others at once in
         // MakeSplitVertices, where the divisions and square roots of many splits overlap.
-        const uint32_t id = static_cast<uint32_t>(s_.splits.size());
+        const uint32_t id = s_.splitCount++;
+        if (s_.splits.size() < s_.splitCount) s_.splits.resize(std::max<size_t>(64, 2 * s_.splits.size()));
         const SplitVertex sv{strict_[0] + static_cast<uint32_t>(extraCount_[0]++),
                              strict_[1] + static_cast<uint32_t>(extraCount_[1]++), NewPoint()};
-        s_.splits.push_back({vNeg, vPos, head, sv});
+        s_.splits[id] = {vNeg, vPos, head, sv};
         head = id;
         return sv;
     }
@@ -676,9 +677,9 @@ private:
     // CutAcross with its numbers kept in registers, and adds one cap segment.
     void CutCrossing(const MixedTriangle* t, const MixedTriangle* end, uint32_t*& wnOut, uint32_t*& wpOut) {
         const size_t careful = static_cast<size_t>(end - t);
-        const uint32_t first = static_cast<uint32_t>(s_.splits.size());
+        const uint32_t first = s_.splitCount;
         assert(extraCount_[0] == first && extraCount_[1] == first && pointCount_ == first);
-        s_.splits.resize(first + 2 * careful);
+        if (s_.splits.size() < first + 2 * careful) s_.splits.resize(std::max(first + 2 * careful, 2 * s_.splits.size()));
         const size_t segmentBase = s_.segments.size();
         s_.segments.resize(segmentBase + careful);
         SplitEdge* const splits = s_.splits.data();
@@ -732,7 +733,7 @@ private:
             wp = l.negative ? other + 6 : lone + 3;
             *segment = l.negative ? CapSegment{q2, q1} : CapSegment{q1, q2};
         }
-        s_.splits.resize(made);
+        s_.splitCount = made;
         extraCount_[0] = extraCount_[1] = pointCount_ = made;
         wnOut = wn;
         wpOut = wp;

@@ -88,7 +88,10 @@ struct SliceScratch {
     // (the cut counts what it uses), so making room for them seldom has to fill anything.
     std::vector<MeshVertex> extras[2];
     std::vector<MixedTriangle> straddlers;  // triangles of a range left for the careful cut
+    // Split edges, the first splitCount in use. They keep their size between cuts, so making
+    // room for them seldom has to fill anything.
     std::vector<SplitEdge> splits;
+    uint32_t splitCount = 0;
     std::vector<uint32_t> splitHead;  // per input vertex: its first split, kInvalid for none
     PointWelder welder;
     std::vector<Vector3> points;               // cap outline points
