@@ -419,7 +419,22 @@ bool CapBuilder::Fan(uint32_t outerIndex, bool numbered) {
             out[2] = k + third;
         }
         double minU = u[0], maxU = u[0], minV = v[0], maxV = v[0];
-        for (uint32_t j = 1; j < n; ++j) {
+        uint32_t j = 1;
+#if defined(__SSE2__)
+        {
+            __m128d lowU = _mm_set1_pd(minU), highU = lowU, lowV = _mm_set1_pd(minV), highV = lowV;
+            for (; j + 2 <= n; j += 2) {
+                const __m128d pu = _mm_loadu_pd(u + j), pv = _mm_loadu_pd(v + j);
+                lowU = _mm_min_pd(lowU, pu), highU = _mm_max_pd(highU, pu);
+                lowV = _mm_min_pd(lowV, pv), highV = _mm_max_pd(highV, pv);
+            }
+            minU = std::min(_mm_cvtsd_f64(lowU), _mm_cvtsd_f64(_mm_unpackhi_pd(lowU, lowU)));
+            maxU = std::max(_mm_cvtsd_f64(highU), _mm_cvtsd_f64(_mm_unpackhi_pd(highU, highU)));
+            minV = std::min(_mm_cvtsd_f64(lowV), _mm_cvtsd_f64(_mm_unpackhi_pd(lowV, lowV)));
+            maxV = std::max(_mm_cvtsd_f64(highV), _mm_cvtsd_f64(_mm_unpackhi_pd(highV, highV)));
+        }
+#endif
+        for (; j < n; ++j) {
             minU = std::min(minU, u[j]), maxU = std::max(maxU, u[j]);
             minV = std::min(minV, v[j]), maxV = std::max(maxV, v[j]);
         }

@@ -523,13 +523,40 @@ private:
             s_.extras[1][sv.pos - strict_[1]].position = s_.points[to];
         }
         if (!moved) return;
-        size_t kept = 0;
-        for (const CapSegment& sg : s_.segments) {
-            const CapSegment m{s_.remap[sg.a], s_.remap[sg.b]};
-            if (m.a != m.b) s_.segments[kept++] = m;
+        // Segments move to the merged points; one whose ends merged goes.
+        CapSegment* segments = s_.segments.data();
+        const uint32_t* remap = s_.remap.data();
+        const size_t segmentCount = s_.segments.size();
+        size_t k = 0, kept = 0;
+#if defined(ORCHARD_SLICER_AVX2)
+        static const bool avx2 = __builtin_cpu_supports("avx2");
+        if (avx2) k = kept = RemapSegmentsAvx2(segments, segmentCount, remap);
+#endif
+        for (; k < segmentCount; ++k) {
+            const CapSegment m{remap[segments[k].a], remap[segments[k].b]};
+            if (m.a != m.b) segments[kept++] = m;
         }
         s_.segments.resize(kept);
     }
+
+#if defined(ORCHARD_SLICER_AVX2)
+    // The remap of WeldLooseEnds four segments at a time, for as long as no segment's ends
+    // merge. Returns how many segments it remapped in place.
+    __attribute__((target("avx2"))) static size_t RemapSegmentsAvx2(CapSegment* segments, size_t count,
+                                                                   const uint32_t* remap) {
+        static_assert(sizeof(CapSegment) == 2 * sizeof(uint32_t));
+        const int* table = reinterpret_cast<const int*>(remap);
+        size_t k = 0;
+        for (; k + 4 <= count; k += 4) {
+            __m256i* at = reinterpret_cast<__m256i*>(segments + k);
+            const __m256i m = _mm256_i32gather_epi32(table, _mm256_loadu_si256(at), 4);
+            const __m256i same = _mm256_cmpeq_epi32(m, _mm256_shuffle_epi32(m, _MM_SHUFFLE(2, 3, 0, 1)));
+            if (!_mm256_testz_si256(same, same)) break;
+            _mm256_storeu_si256(at, m);
+        }
+        return k;
+    }
+#endif
 
     // The numbers of split k's vertex. With no vertex on the plane they follow from k (see
     // CutCrossing) and are not stored.
