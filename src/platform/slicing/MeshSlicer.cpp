@@ -1053,7 +1053,26 @@ private:
             if (side == 0) {
                 for (size_t t = 0; t < capIndices; ++t) capOut[t] = base + ct[t];
             } else {
-                for (size_t t = 0; t < capIndices; t += 3) {
+                size_t t = 0;
+#if defined(__SSE2__)
+                // Four triangles at a time: (a b c)(a b c)... becomes (a c b)(a c b)...
+                const __m128i b4 = _mm_set1_epi32(static_cast<int>(base));
+                for (; t + 12 <= capIndices; t += 12) {
+                    const __m128 r0 = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ct + t)));
+                    const __m128 r1 = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ct + t + 4)));
+                    const __m128 r2 = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ct + t + 8)));
+                    const __m128 o0 = _mm_shuffle_ps(r0, r0, _MM_SHUFFLE(3, 1, 2, 0));    // a0 c0 b0 a1
+                    const __m128 m1 = _mm_shuffle_ps(r1, r2, _MM_SHUFFLE(0, 0, 2, 2));    // a2 a2 c2 c2
+                    const __m128 o1 = _mm_shuffle_ps(r1, m1, _MM_SHUFFLE(2, 0, 0, 1));    // c1 b1 a2 c2
+                    const __m128 m2 = _mm_shuffle_ps(r1, r2, _MM_SHUFFLE(1, 1, 3, 3));    // b2 b2 a3 a3
+                    const __m128 o2 = _mm_shuffle_ps(m2, r2, _MM_SHUFFLE(2, 3, 2, 0));    // b2 a3 c3 b3
+                    uint32_t* o = capOut + t;
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_add_epi32(_mm_castps_si128(o0), b4));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 4), _mm_add_epi32(_mm_castps_si128(o1), b4));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_add_epi32(_mm_castps_si128(o2), b4));
+                }
+#endif
+                for (; t < capIndices; t += 3) {
                     capOut[t] = base + ct[t];
                     capOut[t + 1] = base + ct[t + 2];
                     capOut[t + 2] = base + ct[t + 1];
