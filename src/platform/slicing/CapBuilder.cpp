@@ -301,15 +301,26 @@ bool CapBuilder::Fan(uint32_t outerIndex, bool numbered) {
         std::reverse_copy(corners, corners + n, s_.path.begin());
         corners = s_.path.data();
     }
+    // The corners' plane coordinates in winding order, twice round (corner j mod n at j), so
+    // the apex search and the checks from the apex read them straight through.
+    s_.ringU.resize(2 * static_cast<size_t>(n) + 2);
+    s_.ringV.resize(2 * static_cast<size_t>(n) + 2);
+    double* ringU = s_.ringU.data();
+    double* ringV = s_.ringV.data();
+    for (uint32_t j = 0; j < n; ++j) {
+        ringU[j] = px[corners[j]];
+        ringV[j] = py[corners[j]];
+    }
+    std::copy(ringU, ringU + n + 2, ringU + n);
+    std::copy(ringV, ringV + n + 2, ringV + n);
     // A corner turning left by more than rounding noise, from the edges into and out of it
-    // (as Convex).
+    // (as Convex). Edge j runs from corner j to corner j + 1.
     const double noise2 = 8.0 * noise_ * noise_;
     struct Edge {
         double x, y, lengthSq;
     };
-    auto edgeFrom = [&](uint32_t i) {
-        const uint32_t a = corners[i], b = corners[i + 1 == n ? 0 : i + 1];
-        const double x = px[b] - px[a], y = py[b] - py[a];
+    auto edge = [&](uint32_t j) {
+        const double x = ringU[j + 1] - ringU[j], y = ringV[j + 1] - ringV[j];
         return Edge{x, y, x * x + y * y};
     };
     auto turnsLeft = [&](const Edge& in, const Edge& out) {
@@ -322,10 +333,10 @@ bool CapBuilder::Fan(uint32_t outerIndex, bool numbered) {
     // the ring, each edge and each corner worked out once.
     uint32_t apex = kInvalid;
     {
-        Edge in = edgeFrom(n - 1), out = edgeFrom(0);
-        bool before = turnsLeft(edgeFrom(n - 2), in), here = turnsLeft(in, out);
+        Edge in = edge(n - 1), out = edge(n);
+        bool before = turnsLeft(edge(n - 2), in), here = turnsLeft(in, out);
         for (uint32_t i = 0; i < n; ++i) {
-            const Edge next = edgeFrom(i + 1 == n ? 0 : i + 1);
+            const Edge next = edge(n + i + 1);
             const bool after = turnsLeft(out, next);
             if (before && here && after) {
                 apex = i;
@@ -338,20 +349,13 @@ bool CapBuilder::Fan(uint32_t outerIndex, bool numbered) {
     }
     if (apex == kInvalid) return false;
     // The ring from the apex on: its points (when the fan numbers them, vertex j is the ring's
-    // j-th corner from the apex) and their plane coordinates in order, which the checks below
-    // then read straight through.
+    // j-th corner from the apex) and their plane coordinates.
     std::vector<uint32_t>& ids = numbered ? s_.capPoints : s_.ringPoints;
     ids.resize(n);
     std::copy(corners + apex, corners + n, ids.begin());
     std::copy(corners, corners + apex, ids.begin() + (n - apex));
-    s_.ringU.resize(n);
-    s_.ringV.resize(n);
-    double* u = s_.ringU.data();
-    double* v = s_.ringV.data();
-    for (uint32_t j = 0; j < n; ++j) {
-        u[j] = px[ids[j]];
-        v[j] = py[ids[j]];
-    }
+    const double* u = ringU + apex;
+    const double* v = ringV + apex;
     // Every ray from the apex within the apex's angle, each turning left from the one before
     // by more than the rounding of this test: the rays then sweep the angle once, and the fan
     // covers the ring exactly, thin triangles along a very short edge included.
