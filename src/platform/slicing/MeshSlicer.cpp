@@ -301,6 +301,28 @@ private:
     }
 
 #if defined(ORCHARD_SLICER_AVX2)
+    // The top bit of each of 24 words, in order.
+    __attribute__((target("avx2"))) static uint32_t TopBits(__m256i a, __m256i b, __m256i c) {
+        return static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(a))) |
+               static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(b))) << 8 |
+               static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(c))) << 16;
+    }
+
+    // Writes 12 codes (eight, then four) as a piece's indices; returns the new write head.
+    __attribute__((target("avx2"))) static uint32_t* Store12(uint32_t* w, __m256i a, __m128i b) {
+        const __m256i mask = _mm256_set1_epi32(static_cast<int>(kIndexMask));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(w), _mm256_and_si256(a, mask));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(w + 8), _mm_and_si128(b, _mm256_castsi256_si128(mask)));
+        return w + 12;
+    }
+    // The same for four codes, then eight.
+    __attribute__((target("avx2"))) static uint32_t* Store12(uint32_t* w, __m128i a, __m256i b) {
+        const __m256i mask = _mm256_set1_epi32(static_cast<int>(kIndexMask));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(w), _mm_and_si128(a, _mm256_castsi256_si128(mask)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(w + 4), _mm256_and_si256(b, mask));
+        return w + 12;
+    }
+
     // Writes 24 codes as a piece's indices.
     __attribute__((target("avx2"))) static void Store24(uint32_t* w, __m256i a, __m256i b, __m256i c) {
         const __m256i mask = _mm256_set1_epi32(static_cast<int>(kIndexMask));
@@ -340,11 +362,26 @@ private:
                 h.pos += 24;
                 continue;
             }
+            // A mixed block: each half (four triangles, twelve codes) that lies on one side still
+            // goes over with two stores; the other half goes triangle by triangle.
+            const uint32_t negCodes = TopBits(_mm256_slli_epi32(ca, 1), _mm256_slli_epi32(cb, 1), _mm256_slli_epi32(cc, 1));
+            const uint32_t posCodes = TopBits(ca, cb, cc);
             alignas(32) uint32_t cs[24];
             _mm256_store_si256(reinterpret_cast<__m256i*>(cs), ca);
             _mm256_store_si256(reinterpret_cast<__m256i*>(cs + 8), cb);
             _mm256_store_si256(reinterpret_cast<__m256i*>(cs + 16), cc);
-            for (uint32_t t = 0; t < 24; t += 3) SortOne(cs[t], cs[t + 1], cs[t + 2], ip + t, h);
+            if ((negCodes & 0xFFFu) == 0xFFFu)
+                h.neg = Store12(h.neg, ca, _mm256_castsi256_si128(cb));
+            else if ((posCodes & 0xFFFu) == 0xFFFu)
+                h.pos = Store12(h.pos, ca, _mm256_castsi256_si128(cb));
+            else
+                for (uint32_t t = 0; t < 12; t += 3) SortOne(cs[t], cs[t + 1], cs[t + 2], ip + t, h);
+            if ((negCodes >> 12) == 0xFFFu)
+                h.neg = Store12(h.neg, _mm256_extracti128_si256(cb, 1), cc);
+            else if ((posCodes >> 12) == 0xFFFu)
+                h.pos = Store12(h.pos, _mm256_extracti128_si256(cb, 1), cc);
+            else
+                for (uint32_t t = 12; t < 24; t += 3) SortOne(cs[t], cs[t + 1], cs[t + 2], ip + t, h);
         }
         return SortWhole(ip, end, code, vertexCount, h);
     }
