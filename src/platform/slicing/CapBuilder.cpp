@@ -94,28 +94,33 @@ bool CapBuilder::TraceSimpleLoops() {
         if (next[sg.a] != kInvalid) return false;
         next[sg.a] = sg.b;
     }
-    std::vector<uint32_t>& walk = s_.loopPoints;
+    // Each step of a walk uses up one segment: the walks fit in one slot per segment, and
+    // they are done when every segment is used.
+    const size_t segments = s_.segments.size();
+    s_.loopPoints.resize(segments);
+    uint32_t* const walk = s_.loopPoints.data();
     const double* px = s_.px.data();
     const double* py = s_.py.data();
+    size_t used = 0, kept = 0;
     for (const CapSegment& sg : s_.segments) {
+        if (used == segments) break;
         if (next[sg.a] == kInvalid) continue;  // walked already
-        const size_t begin = walk.size();
+        const size_t begin = kept;
         uint32_t at = sg.a;
         // The area and perimeter go along with the walk, edge by edge (as AddLoop sums them).
         double twiceArea = 0.0, perimeter = 0.0;
         while (next[at] != kInvalid) {
-            walk.push_back(at);
+            walk[kept++] = at;
             const uint32_t to = next[at];
             next[at] = kInvalid;
             twiceArea += px[at] * py[to] - px[to] * py[at];
             perimeter += std::fabs(px[to] - px[at]) + std::fabs(py[to] - py[at]);
             at = to;
         }
-        if (at == sg.a)
-            KeepLoop(begin, twiceArea, perimeter);
-        else
-            walk.resize(begin);
+        used += kept - begin;
+        if (at != sg.a || !KeepLoop(begin, kept - begin, twiceArea, perimeter)) kept = begin;  // an open chain
     }
+    s_.loopPoints.resize(kept);
     return true;
 }
 
@@ -164,17 +169,14 @@ void CapBuilder::AddLoop(size_t begin) {
         twiceArea += xj * yi - xi * yj;
         perimeter += std::fabs(xi - xj) + std::fabs(yi - yj);
     }
-    KeepLoop(begin, twiceArea, perimeter);
+    if (!KeepLoop(begin, count, twiceArea, perimeter)) s_.loopPoints.resize(begin);
 }
 
-void CapBuilder::KeepLoop(size_t begin, double twiceArea, double perimeter) {
-    const size_t count = s_.loopPoints.size() - begin;
-    if (count < 3) {
-        s_.loopPoints.resize(begin);
-        return;
-    }
+bool CapBuilder::KeepLoop(size_t begin, size_t count, double twiceArea, double perimeter) {
+    if (count < 3) return false;
     s_.loops.push_back({static_cast<uint32_t>(begin), static_cast<uint32_t>(count), 0.5 * twiceArea, -1, false, false,
                         std::fabs(0.5 * twiceArea) <= noise_ * perimeter});
+    return true;
 }
 
 bool CapBuilder::Contains(const Loop& loop, double x, double y) const {

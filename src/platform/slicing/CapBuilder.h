@@ -45,10 +45,11 @@ private:
     // Keeps the closed walk at the end of loopPoints, from `begin`, as a loop with its area and
     // flatness when it has three or more points; drops it otherwise.
     void AddLoop(size_t begin);
-    // AddLoop for a walk whose doubled signed area and perimeter are already summed. The
+    // Keeps the walk of `count` points at `begin` in loopPoints as a loop when it has three or
+    // more, given its doubled signed area and its perimeter; returns whether it did. The
     // perimeter is measured along the axes (at most 1.42 times the true one): it only scales
     // the rounding allowance, and needs no square root per point.
-    void KeepLoop(size_t begin, double twiceArea, double perimeter);
+    bool KeepLoop(size_t begin, size_t count, double twiceArea, double perimeter);
 
     bool Contains(const Loop& loop, double x, double y) const;
 
