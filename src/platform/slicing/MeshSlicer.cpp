@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cfloat>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <stdexcept>
@@ -922,7 +923,8 @@ private:
 #if defined(__SSE2__)
         __m128 l0 = _mm_setr_ps(lo.x, lo.y, lo.z, 0.0f), h0 = _mm_setr_ps(hi.x, hi.y, hi.z, 0.0f);
         __m128 l1 = l0, h1 = h0;
-        for (; last - first >= 2; first += 2, out += 2) {
+        const MeshVertex* const pairsEnd = first + ((last - first) & ~std::ptrdiff_t{1});
+        for (; first != pairsEnd; first += 2, out += 2) {
             const float* src = &first->position.x;
             float* dst = &out->position.x;
             const __m128 a0 = _mm_loadu_ps(src), a1 = _mm_loadu_ps(src + 4);
