@@ -53,7 +53,32 @@ void CapBuilder::Project() {
     const Vector3 origin = points_[0];
     s_.px.resize(count);
     s_.py.resize(count);
-    for (uint32_t id = 0; id < count; ++id) {
+    uint32_t id = 0;
+#if defined(__SSE2__)
+    {
+        // Two points at a time, each lane worked out as the loop below works it out.
+        static_assert(sizeof(Vector3) == 3 * sizeof(float));
+        const __m128d ox = _mm_set1_pd(origin.x), oy = _mm_set1_pd(origin.y), oz = _mm_set1_pd(origin.z);
+        const __m128d ux = _mm_set1_pd(u.x), uy = _mm_set1_pd(u.y), uz = _mm_set1_pd(u.z);
+        const __m128d vx = _mm_set1_pd(v.x), vy = _mm_set1_pd(v.y), vz = _mm_set1_pd(v.z);
+        const float* f = &points_[0].x;
+        for (; id + 2 <= count; id += 2) {
+            // x0 y0 z0 x1, then y1 z1 (read as two floats from where the pair ends).
+            const __m128 a = _mm_loadu_ps(f + 3 * id);
+            const __m128 b = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(f + 3 * id + 4)));
+            const __m128 xs = _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 3, 3, 0));  // x0 x1
+            const __m128 yz = _mm_shuffle_ps(a, b, _MM_SHUFFLE(1, 0, 2, 1));  // y0 z0 y1 z1
+            const __m128d dx = _mm_sub_pd(_mm_cvtps_pd(xs), ox);
+            const __m128d dy = _mm_sub_pd(_mm_cvtps_pd(_mm_shuffle_ps(yz, yz, _MM_SHUFFLE(2, 2, 2, 0))), oy);
+            const __m128d dz = _mm_sub_pd(_mm_cvtps_pd(_mm_shuffle_ps(yz, yz, _MM_SHUFFLE(3, 3, 3, 1))), oz);
+            _mm_storeu_pd(s_.px.data() + id,
+                          _mm_add_pd(_mm_add_pd(_mm_mul_pd(dx, ux), _mm_mul_pd(dy, uy)), _mm_mul_pd(dz, uz)));
+            _mm_storeu_pd(s_.py.data() + id,
+                          _mm_add_pd(_mm_add_pd(_mm_mul_pd(dx, vx), _mm_mul_pd(dy, vy)), _mm_mul_pd(dz, vz)));
+        }
+    }
+#endif
+    for (; id < count; ++id) {
         const Vector3& p = points_[id];
         const double dx = static_cast<double>(p.x) - origin.x, dy = static_cast<double>(p.y) - origin.y,
                      dz = static_cast<double>(p.z) - origin.z;
