@@ -65,7 +65,7 @@ void CapBuilder::Project() {
         for (; id + 2 <= count; id += 2) {
             // x0 y0 z0 x1, then y1 z1 (read as two floats from where the pair ends).
             const __m128 a = _mm_loadu_ps(f + 3 * id);
-            const __m128 b = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(f + 3 * id + 4)));
+            const __m128 b = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(f + 3 * id + 4)));
             const __m128 xs = _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 3, 3, 0));  // x0 x1
             const __m128 yz = _mm_shuffle_ps(a, b, _MM_SHUFFLE(1, 0, 2, 1));  // y0 z0 y1 z1
             const __m128d dx = _mm_sub_pd(_mm_cvtps_pd(xs), ox);
