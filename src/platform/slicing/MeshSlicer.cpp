@@ -602,19 +602,6 @@ private:
         return plain_ ? SplitVertex{strict_[0] + k, strict_[1] + k, k} : s_.splits[k].vertex;
     }
 
-    // Calls fn(edge, vertex) for every split in the order they were made, the test of VertexOf
-    // made once.
-    template <typename Fn>
-    void ForEachSplit(Fn&& fn) const {
-        const uint32_t count = s_.splitCount;
-        const SplitEdge* splits = s_.splits.data();
-        if (plain_) {
-            for (uint32_t k = 0; k < count; ++k) fn(splits[k], SplitVertex{strict_[0] + k, strict_[1] + k, k});
-        } else {
-            for (uint32_t k = 0; k < count; ++k) fn(splits[k], splits[k].vertex);
-        }
-    }
-
     // The vertex where the edge between a negative and a positive vertex meets the plane: made
     // once per edge, shared by both triangles on it.
     SplitVertex Split(uint32_t vNeg, uint32_t vPos) {
@@ -640,12 +627,16 @@ private:
         MeshVertex* negOut = s_.extras[0].data();
         MeshVertex* posOut = s_.extras[1].data();
         Vector3* points = s_.points.data();
-        ForEachSplit([&](const SplitEdge& e, const SplitVertex& sv) {
+        uint32_t k = 0;
+#if defined(__SSE2__)
+        for (; k + 4 <= s_.splitCount; k += 4) MakeFourSplitVertices(k, dist, negOut, posOut, points);
+#endif
+        for (; k < s_.splitCount; ++k) {
+            const SplitEdge& e = s_.splits[k];
+            const SplitVertex sv = VertexOf(k);
             const float da = dist[e.neg], db = dist[e.pos];
             const float t = da / (da - db);
 #if defined(__SSE2__)
-            // A vertex is two groups of four floats: position and normal x, then normal y, z
-            // and uv. Each lane is worked out as the scalar code below would, bit for bit.
             const float* a = &verts_[e.neg].position.x;
             const float* b = &verts_[e.pos].position.x;
             const __m128 a0 = _mm_loadu_ps(a), a1 = _mm_loadu_ps(a + 4);
@@ -655,22 +646,8 @@ private:
             const float nx = _mm_cvtss_f32(_mm_shuffle_ps(m0, m0, _MM_SHUFFLE(3, 3, 3, 3)));
             const float ny = _mm_cvtss_f32(m1), nz = _mm_cvtss_f32(_mm_shuffle_ps(m1, m1, _MM_SHUFFLE(1, 1, 1, 1)));
             const float length = std::sqrt(nx * nx + ny * ny + nz * nz);
-            if (length > 1e-5f) [[likely]] {
-                const float inv = 1.0f / length;
-                m0 = _mm_mul_ps(m0, _mm_setr_ps(1.0f, 1.0f, 1.0f, inv));
-                m1 = _mm_mul_ps(m1, _mm_setr_ps(inv, inv, 1.0f, 1.0f));
-            } else {
-                m0 = _mm_and_ps(m0, _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0)));
-                m1 = _mm_and_ps(m1, _mm_castsi128_ps(_mm_setr_epi32(0, 0, -1, -1)));
-            }
-            float* n = &negOut[sv.neg - strict_[0]].position.x;
-            float* p = &posOut[sv.pos - strict_[1]].position.x;
-            _mm_storeu_ps(n, m0);
-            _mm_storeu_ps(n + 4, m1);
-            _mm_storeu_ps(p, m0);
-            _mm_storeu_ps(p + 4, m1);
-            _mm_storel_pi(reinterpret_cast<__m64*>(&points[sv.cap].x), m0);
-            _mm_store_ss(&points[sv.cap].z, _mm_movehl_ps(m0, m0));
+            StoreSplitVertex(sv, m0, m1, _mm_set_ss(length > 1e-5f ? 1.0f / length : 0.0f), length > 1e-5f, negOut,
+                             posOut, points);
 #else
             const MeshVertex& a = verts_[e.neg];
             const MeshVertex& b = verts_[e.pos];
@@ -686,8 +663,71 @@ private:
             posOut[sv.pos - strict_[1]] = m;
             points[sv.cap] = m.position;
 #endif
-        });
+        }
     }
+
+#if defined(__SSE2__)
+    // Splits k to k + 3 of MakeSplitVertices, their divisions and square roots four at a time.
+    // A vertex is two groups of four floats: position and normal x, then normal y, z and uv.
+    // Each lane is worked out as the scalar code of MakeSplitVertices would, bit for bit.
+    void MakeFourSplitVertices(uint32_t k, const float* dist, MeshVertex* negOut, MeshVertex* posOut,
+                               Vector3* points) const {
+        const SplitEdge* e = s_.splits.data() + k;
+        const __m128 da = _mm_setr_ps(dist[e[0].neg], dist[e[1].neg], dist[e[2].neg], dist[e[3].neg]);
+        const __m128 db = _mm_setr_ps(dist[e[0].pos], dist[e[1].pos], dist[e[2].pos], dist[e[3].pos]);
+        const __m128 t = _mm_div_ps(da, _mm_sub_ps(da, db));
+        __m128 m0[4], m1[4];
+        for (int j = 0; j < 4; ++j) {
+            const float* a = &verts_[e[j].neg].position.x;
+            const float* b = &verts_[e[j].pos].position.x;
+            const __m128 a0 = _mm_loadu_ps(a), a1 = _mm_loadu_ps(a + 4);
+            const __m128 vt = j == 0   ? _mm_shuffle_ps(t, t, _MM_SHUFFLE(0, 0, 0, 0))
+                              : j == 1 ? _mm_shuffle_ps(t, t, _MM_SHUFFLE(1, 1, 1, 1))
+                              : j == 2 ? _mm_shuffle_ps(t, t, _MM_SHUFFLE(2, 2, 2, 2))
+                                       : _mm_shuffle_ps(t, t, _MM_SHUFFLE(3, 3, 3, 3));
+            m0[j] = _mm_add_ps(a0, _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(b), a0), vt));
+            m1[j] = _mm_add_ps(a1, _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(b + 4), a1), vt));
+        }
+        // The four normals' components side by side.
+        const __m128 nx = _mm_movehl_ps(_mm_unpackhi_ps(m0[2], m0[3]), _mm_unpackhi_ps(m0[0], m0[1]));
+        const __m128 yz01 = _mm_unpacklo_ps(m1[0], m1[1]), yz23 = _mm_unpacklo_ps(m1[2], m1[3]);
+        const __m128 ny = _mm_movelh_ps(yz01, yz23), nz = _mm_movehl_ps(yz23, yz01);
+        const __m128 length =
+            _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, nx), _mm_mul_ps(ny, ny)), _mm_mul_ps(nz, nz)));
+        const __m128 inv = _mm_div_ps(_mm_set1_ps(1.0f), length);
+        const unsigned fine = static_cast<unsigned>(_mm_movemask_ps(_mm_cmpgt_ps(length, _mm_set1_ps(1e-5f))));
+        const __m128 invs[4] = {inv, _mm_shuffle_ps(inv, inv, _MM_SHUFFLE(1, 1, 1, 1)),
+                                _mm_shuffle_ps(inv, inv, _MM_SHUFFLE(2, 2, 2, 2)),
+                                _mm_shuffle_ps(inv, inv, _MM_SHUFFLE(3, 3, 3, 3))};
+        for (int j = 0; j < 4; ++j)
+            StoreSplitVertex(VertexOf(k + static_cast<uint32_t>(j)), m0[j], m1[j], invs[j], (fine >> j) & 1u, negOut,
+                             posOut, points);
+    }
+
+    // Normalises a split vertex's normal by inv (lane 0), or zeroes a normal too short to trust
+    // (as Vector3::Normalize makes it), and stores the vertex in both pieces and its point.
+    void StoreSplitVertex(const SplitVertex& sv, __m128 m0, __m128 m1, __m128 inv, bool fine, MeshVertex* negOut,
+                          MeshVertex* posOut, Vector3* points) const {
+        if (fine) [[likely]] {
+            const __m128 one = _mm_set1_ps(1.0f);
+            const __m128 s = _mm_shuffle_ps(inv, inv, _MM_SHUFFLE(0, 0, 0, 0));
+            const __m128 first = _mm_move_ss(one, s);                                          // inv 1 1 1
+            m0 = _mm_mul_ps(m0, _mm_shuffle_ps(first, first, _MM_SHUFFLE(0, 1, 1, 1)));  // 1 1 1 inv
+            m1 = _mm_mul_ps(m1, _mm_shuffle_ps(s, one, _MM_SHUFFLE(0, 0, 0, 0)));                    // inv inv 1 1
+        } else {
+            m0 = _mm_and_ps(m0, _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0)));
+            m1 = _mm_and_ps(m1, _mm_castsi128_ps(_mm_setr_epi32(0, 0, -1, -1)));
+        }
+        float* n = &negOut[sv.neg - strict_[0]].position.x;
+        float* p = &posOut[sv.pos - strict_[1]].position.x;
+        _mm_storeu_ps(n, m0);
+        _mm_storeu_ps(n + 4, m1);
+        _mm_storeu_ps(p, m0);
+        _mm_storeu_ps(p + 4, m1);
+        _mm_storel_pi(reinterpret_cast<__m64*>(&points[sv.cap].x), m0);
+        _mm_store_ss(&points[sv.cap].z, _mm_movehl_ps(m0, m0));
+    }
+#endif
 
     void AddSegment(uint32_t a, uint32_t b) {
         if (a != b) s_.segments.push_back({a, b});
