@@ -425,16 +425,16 @@ bool CapBuilder::Fan(uint32_t outerIndex, bool numbered) {
     // A reversed ring's triangles are flipped back to the winding of its loop.
     const uint32_t second = flip ? 1 : 0, third = 1 - second;
     if (numbered) {
-        uint32_t k = 1;
+        uint32_t tri = 1;
 #if defined(__SSE2__)
         {
-            // Four triangles (twelve numbers) at a time: (0, k + second, k + third) and so on.
+            // Four triangles (twelve numbers) at a time: (0, tri + second, tri + third) and so on.
             const int s = static_cast<int>(second), t = static_cast<int>(third);
             __m128i a = _mm_setr_epi32(0, 1 + s, 1 + t, 0), b = _mm_setr_epi32(2 + s, 2 + t, 0, 3 + s);
             __m128i c = _mm_setr_epi32(3 + t, 0, 4 + s, 4 + t);
             const __m128i stepA = _mm_setr_epi32(0, 4, 4, 0), stepB = _mm_setr_epi32(4, 4, 0, 4);
             const __m128i stepC = _mm_setr_epi32(4, 0, 4, 4);
-            for (; k + 4 < n; k += 4, out += 12) {
+            for (; tri + 4 < n; tri += 4, out += 12) {
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(out), a);
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4), b);
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), c);
@@ -444,10 +444,10 @@ bool CapBuilder::Fan(uint32_t outerIndex, bool numbered) {
             }
         }
 #endif
-        for (; k + 1 < n; ++k, out += 3) {
+        for (; tri + 1 < n; ++tri, out += 3) {
             out[0] = 0;
-            out[1] = k + second;
-            out[2] = k + third;
+            out[1] = tri + second;
+            out[2] = tri + third;
         }
         double minU = u[0], maxU = u[0], minV = v[0], maxV = v[0];
         uint32_t j = 1;
@@ -471,10 +471,10 @@ bool CapBuilder::Fan(uint32_t outerIndex, bool numbered) {
         }
         s_.capMinU = minU, s_.capMaxU = maxU, s_.capMinV = minV, s_.capMaxV = maxV;
     } else {
-        for (uint32_t k = 1; k + 1 < n; ++k, out += 3) {
+        for (uint32_t tri = 1; tri + 1 < n; ++tri, out += 3) {
             out[0] = ids[0];
-            out[1] = ids[k + second];
-            out[2] = ids[k + third];
+            out[1] = ids[tri + second];
+            out[2] = ids[tri + third];
         }
     }
     return true;
