@@ -615,6 +615,27 @@ TEST(MeshSlicer, SplitVerticesInterpolateNormalAndUv) {
     EXPECT_GT(splitVertices, 0);
 }
 
+TEST(MeshSlicer, SplitNormalsThatCancelComeOutZero) {
+    // Every normal points straight up or down with its side of the equator, so where the cut
+    // crosses the edges between the two middle rings (halfway along each) the ends' normals
+    // cancel: those split vertices get a zero normal, never one scaled up from rounding noise.
+    // Enough splits for the four-at-a-time path and its tail.
+    Mesh m = Primitives::Sphere(0.5f, 8, 5);
+    for (MeshVertex& v : m.vertices) v.normal = {0.0f, v.position.y >= 0.0f ? 1.0f : -1.0f, 0.0f};
+    const SliceResult r = MeshSlicer::Slice(m, Plane({0, 1, 0}, 0));
+    ASSERT_TRUE(r.negative && r.positive);
+    for (const Mesh* piece : {r.negative.get(), r.positive.get()}) {
+        int onCut = 0;
+        for (uint32_t i = 0; i < piece->subMeshes[0].indexCount; ++i) {
+            const MeshVertex& v = piece->vertices[piece->indices[i]];
+            if (std::fabs(v.position.y) > 1e-6f) continue;
+            EXPECT_EQ(v.normal, Vector3::Zero());
+            ++onCut;
+        }
+        EXPECT_GE(onCut, 16);
+    }
+}
+
 TEST(MeshSlicer, PiecesHaveSkinThenCutFaceAndFreshBounds) {
     const Mesh sphere = Primitives::Sphere();
     const SlicePlane plane = Plane({0, 1, 0}, 0.2f);
