@@ -456,7 +456,8 @@ private:
                 if ((c0 >> kSideShift) == kOn || (c1 >> kSideShift) == kOn || (c2 >> kSideShift) == kOn)
                     CutTriangle(t->v, wn, wp);
                 else
-                    CutAcross(t->v, c0, c1, c2, wn, wp);
+                    s_.segments.push_back(
+                        CutAcross(*t, [this](uint32_t n, uint32_t p) { return Split(n, p); }, wn, wp));
             }
         }
         used_[0][g] = static_cast<size_t>(wn - Indices(0, g).data());
@@ -637,12 +638,8 @@ private:
             const float da = dist[e.neg], db = dist[e.pos];
             const float t = da / (da - db);
 #if defined(__SSE2__)
-            const float* a = &verts_[e.neg].position.x;
-            const float* b = &verts_[e.pos].position.x;
-            const __m128 a0 = _mm_loadu_ps(a), a1 = _mm_loadu_ps(a + 4);
-            const __m128 vt = _mm_set1_ps(t);
-            __m128 m0 = _mm_add_ps(a0, _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(b), a0), vt));
-            __m128 m1 = _mm_add_ps(a1, _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(b + 4), a1), vt));
+            __m128 m0, m1;
+            Interpolate(e, _mm_set1_ps(t), m0, m1);
             const float nx = _mm_cvtss_f32(_mm_shuffle_ps(m0, m0, _MM_SHUFFLE(3, 3, 3, 3)));
             const float ny = _mm_cvtss_f32(m1), nz = _mm_cvtss_f32(_mm_shuffle_ps(m1, m1, _MM_SHUFFLE(1, 1, 1, 1)));
             const float length = std::sqrt(nx * nx + ny * ny + nz * nz);
@@ -677,17 +674,10 @@ private:
         const __m128 db = _mm_setr_ps(dist[e[0].pos], dist[e[1].pos], dist[e[2].pos], dist[e[3].pos]);
         const __m128 t = _mm_div_ps(da, _mm_sub_ps(da, db));
         __m128 m0[4], m1[4];
-        for (int j = 0; j < 4; ++j) {
-            const float* a = &verts_[e[j].neg].position.x;
-            const float* b = &verts_[e[j].pos].position.x;
-            const __m128 a0 = _mm_loadu_ps(a), a1 = _mm_loadu_ps(a + 4);
-            const __m128 vt = j == 0   ? _mm_shuffle_ps(t, t, _MM_SHUFFLE(0, 0, 0, 0))
-                              : j == 1 ? _mm_shuffle_ps(t, t, _MM_SHUFFLE(1, 1, 1, 1))
-                              : j == 2 ? _mm_shuffle_ps(t, t, _MM_SHUFFLE(2, 2, 2, 2))
-                                       : _mm_shuffle_ps(t, t, _MM_SHUFFLE(3, 3, 3, 3));
-            m0[j] = _mm_add_ps(a0, _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(b), a0), vt));
-            m1[j] = _mm_add_ps(a1, _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(b + 4), a1), vt));
-        }
+        Interpolate(e[0], _mm_shuffle_ps(t, t, _MM_SHUFFLE(0, 0, 0, 0)), m0[0], m1[0]);
+        Interpolate(e[1], _mm_shuffle_ps(t, t, _MM_SHUFFLE(1, 1, 1, 1)), m0[1], m1[1]);
+        Interpolate(e[2], _mm_shuffle_ps(t, t, _MM_SHUFFLE(2, 2, 2, 2)), m0[2], m1[2]);
+        Interpolate(e[3], _mm_shuffle_ps(t, t, _MM_SHUFFLE(3, 3, 3, 3)), m0[3], m1[3]);
         // The four normals' components side by side.
         const __m128 nx = _mm_movehl_ps(_mm_unpackhi_ps(m0[2], m0[3]), _mm_unpackhi_ps(m0[0], m0[1]));
         const __m128 yz01 = _mm_unpacklo_ps(m1[0], m1[1]), yz23 = _mm_unpacklo_ps(m1[2], m1[3]);
@@ -702,6 +692,15 @@ private:
         for (int j = 0; j < 4; ++j)
             StoreSplitVertex(VertexOf(k + static_cast<uint32_t>(j)), m0[j], m1[j], invs[j], (fine >> j) & 1u, negOut,
                              posOut, points);
+    }
+
+    // The vertex a fraction t (in every lane) along edge e, its normal not yet normalised.
+    void Interpolate(const SplitEdge& e, __m128 t, __m128& m0, __m128& m1) const {
+        const float* a = &verts_[e.neg].position.x;
+        const float* b = &verts_[e.pos].position.x;
+        const __m128 a0 = _mm_loadu_ps(a), a1 = _mm_loadu_ps(a + 4);
+        m0 = _mm_add_ps(a0, _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(b), a0), t));
+        m1 = _mm_add_ps(a1, _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(b + 4), a1), t));
     }
 
     // Normalises a split vertex's normal by inv (lane 0), or zeroes a normal too short to trust
@@ -745,35 +744,40 @@ private:
     // it (nearly every cut triangle): a triangle on the lone vertex's side, a quad (two
     // triangles) on the other. The sides of its corners are all but random from one triangle
     // to the next, so the case is picked by table and selects rather than by branches.
-    void CutAcross(const uint32_t* tri, uint32_t c0, uint32_t c1, uint32_t c2, uint32_t*& wn, uint32_t*& wp) {
-        // Which corners are negative (neither 0 nor 7 here) gives the lone corner.
-        static constexpr uint8_t kLone[8] = {0, 0, 1, 2, 2, 1, 0, 0};
-        static constexpr uint8_t kLoneNeg[8] = {0, 1, 1, 0, 1, 0, 0, 0};
-        const uint32_t negs = ((c0 >> kSideShift) & 1u) | (((c1 >> kSideShift) & 1u) << 1) | (((c2 >> kSideShift) & 1u) << 2);
-        const uint32_t k = kLone[negs];
-        const bool loneNeg = kLoneNeg[negs] != 0;
-        const uint32_t v[5] = {tri[0], tri[1], tri[2], tri[0], tri[1]};
-        const uint32_t c[5] = {c0, c1, c2, c0, c1};
-        const uint32_t x = v[k], y = v[k + 1], z = v[k + 2];
-        const SplitVertex q1 = loneNeg ? Split(x, y) : Split(y, x);
-        const SplitVertex q2 = loneNeg ? Split(x, z) : Split(z, x);
-        const uint32_t q1Lone = loneNeg ? q1.neg : q1.pos, q1Other = loneNeg ? q1.pos : q1.neg;
-        const uint32_t q2Lone = loneNeg ? q2.neg : q2.pos, q2Other = loneNeg ? q2.pos : q2.neg;
-        uint32_t* lone = loneNeg ? wn : wp;
-        uint32_t* other = loneNeg ? wp : wn;
-        lone[0] = c[k] & kIndexMask;
-        lone[1] = q1Lone;
-        lone[2] = q2Lone;
-        const uint32_t iy = c[k + 1] & kIndexMask, iz = c[k + 2] & kIndexMask;
+    // split(negative end, positive end) gives an edge's split vertex; returns the triangle's
+    // cap segment.
+    template <typename SplitFn>
+    static CapSegment CutAcross(const MixedTriangle& t, SplitFn&& split, uint32_t*& wn, uint32_t*& wp) {
+        // Per pattern of negative corners (neither 0 nor 7 here): the lone corner, the two after
+        // it in winding order, and whether the lone corner is the negative one.
+        struct Lone {
+            uint8_t k, k1, k2;
+            bool negative;
+        };
+        static constexpr Lone kLone[8] = {{0, 1, 2, false}, {0, 1, 2, true},  {1, 2, 0, true},  {2, 0, 1, false},
+                                          {2, 0, 1, true},  {1, 2, 0, false}, {0, 1, 2, false}, {0, 1, 2, false}};
+        const uint32_t negs = ((t.code[0] >> kSideShift) & 1u) | (((t.code[1] >> kSideShift) & 1u) << 1) |
+                              (((t.code[2] >> kSideShift) & 1u) << 2);
+        const Lone l = kLone[negs];
+        const uint32_t x = t.v[l.k], y = t.v[l.k1], z = t.v[l.k2];
+        const SplitVertex q1 = l.negative ? split(x, y) : split(y, x);
+        const SplitVertex q2 = l.negative ? split(x, z) : split(z, x);
+        uint32_t* lone = l.negative ? wn : wp;
+        uint32_t* other = l.negative ? wp : wn;
+        const uint32_t iy = t.code[l.k1] & kIndexMask, iz = t.code[l.k2] & kIndexMask;
+        lone[0] = t.code[l.k] & kIndexMask;
+        lone[1] = l.negative ? q1.neg : q1.pos;
+        lone[2] = l.negative ? q2.neg : q2.pos;
+        const uint32_t q1Other = l.negative ? q1.pos : q1.neg, q2Other = l.negative ? q2.pos : q2.neg;
         other[0] = q1Other;
         other[1] = iy;
         other[2] = iz;
         other[3] = q1Other;
         other[4] = iz;
         other[5] = q2Other;
-        wn = loneNeg ? lone + 3 : other + 6;
-        wp = loneNeg ? other + 6 : lone + 3;
-        s_.segments.push_back(loneNeg ? CapSegment{q2.cap, q1.cap} : CapSegment{q1.cap, q2.cap});
+        wn = l.negative ? lone + 3 : other + 6;
+        wp = l.negative ? other + 6 : lone + 3;
+        return l.negative ? CapSegment{q2.cap, q1.cap} : CapSegment{q1.cap, q2.cap};
     }
 
     // The careful cut of a mesh with no vertex on the plane: every triangle left crosses it, and
@@ -796,48 +800,17 @@ private:
         auto split = [&](uint32_t n, uint32_t p) {
             uint32_t& head = splitHead[n];
             for (uint32_t k = head; k != kInvalid; k = splits[k].next)
-                if (splits[k].pos == p) return k;
+                if (splits[k].pos == p) return SplitVertex{negBase + k, posBase + k, k};
             const uint32_t id = made++;
             splits[id].neg = n;
             splits[id].pos = p;
             splits[id].next = head;
             head = id;
-            return id;
+            return SplitVertex{negBase + id, posBase + id, id};
         };
-        // Per pattern of negative corners (neither 0 nor 7 here): the lone corner, the two after
-        // it in winding order, and whether the lone corner is the negative one.
-        struct Lone {
-            uint8_t k, k1, k2;
-            bool negative;
-        };
-        static constexpr Lone kLone[8] = {{0, 1, 2, false}, {0, 1, 2, true},  {1, 2, 0, true},  {2, 0, 1, false},
-                                          {2, 0, 1, true},  {1, 2, 0, false}, {0, 1, 2, false}, {0, 1, 2, false}};
         uint32_t* wn = wnOut;
         uint32_t* wp = wpOut;
-        for (; t != end; ++t, ++segment) {
-            const uint32_t negs = ((t->code[0] >> kSideShift) & 1u) | (((t->code[1] >> kSideShift) & 1u) << 1) |
-                                  (((t->code[2] >> kSideShift) & 1u) << 2);
-            const Lone l = kLone[negs];
-            const uint32_t x = t->v[l.k], y = t->v[l.k1], z = t->v[l.k2];
-            const uint32_t q1 = l.negative ? split(x, y) : split(y, x);
-            const uint32_t q2 = l.negative ? split(x, z) : split(z, x);
-            const uint32_t loneBase = l.negative ? negBase : posBase, otherBase = l.negative ? posBase : negBase;
-            uint32_t* lone = l.negative ? wn : wp;
-            uint32_t* other = l.negative ? wp : wn;
-            const uint32_t iy = t->code[l.k1] & kIndexMask, iz = t->code[l.k2] & kIndexMask;
-            lone[0] = t->code[l.k] & kIndexMask;
-            lone[1] = loneBase + q1;
-            lone[2] = loneBase + q2;
-            other[0] = otherBase + q1;
-            other[1] = iy;
-            other[2] = iz;
-            other[3] = otherBase + q1;
-            other[4] = iz;
-            other[5] = otherBase + q2;
-            wn = l.negative ? lone + 3 : other + 6;
-            wp = l.negative ? other + 6 : lone + 3;
-            *segment = l.negative ? CapSegment{q2, q1} : CapSegment{q1, q2};
-        }
+        for (; t != end; ++t, ++segment) *segment = CutAcross(*t, split, wn, wp);
         s_.splitCount = made;
         extraCount_[0] = extraCount_[1] = pointCount_ = made;
         wnOut = wn;
