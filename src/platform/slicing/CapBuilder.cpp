@@ -112,12 +112,14 @@ void CapBuilder::TraceLoops() {
 }
 
 bool CapBuilder::TraceSimpleLoops() {
-    const uint32_t count = static_cast<uint32_t>(points_.size());
-    s_.outTarget.assign(count, kInvalid);
-    uint32_t* next = s_.outTarget.data();
-    for (const CapSegment& sg : s_.segments) {
-        if (next[sg.a] != kInvalid) return false;
-        next[sg.a] = sg.b;
+    uint32_t* next = s_.outlineNext.data();
+    if (!s_.outlineLinked) {
+        s_.outlineNext.assign(points_.size(), kInvalid);
+        next = s_.outlineNext.data();
+        for (const CapSegment& sg : s_.segments) {
+            if (next[sg.a] != kInvalid) return false;
+            next[sg.a] = sg.b;
+        }
     }
     // Each step of a walk uses up one segment: the walks fit in one slot per segment, and
     // they are done when every segment is used.

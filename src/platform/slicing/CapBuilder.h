@@ -36,8 +36,9 @@ private:
     // mesh) and gets no cap.
     void TraceLoops();
 
-    // The usual outline, where no point has two segments leaving it, walked without choices.
-    // Returns false, having traced nothing for certain, when some point has more.
+    // The usual outline, where no point has two segments leaving it, walked without choices
+    // (along the slicer's links when it made them). Returns false, having traced nothing for
+    // certain, when some point has more.
     bool TraceSimpleLoops();
 
     void Trace(uint32_t first);

@@ -80,9 +80,7 @@ public:
 
     SliceResult Run() {
         if (!Classify()) return {};
-        // Welding only has to merge points that agree to within rounding (seam duplicates,
-        // split points of shared edges); a tenth of the cut tolerance keeps tiny real loops.
-        const float weldEps = 0.1f * eps_;
+        const float weldEps = WeldEps();
         s_.welder.Reset(weldEps, 16.0f * weldEps, 64);
         s_.points.clear();
         s_.pointOfWeld.clear();
@@ -104,6 +102,10 @@ public:
     }
 
 private:
+    // Welding only has to merge points that agree to within rounding (seam duplicates, split
+    // points of shared edges); a tenth of the cut tolerance keeps tiny real loops.
+    float WeldEps() const { return 0.1f * eps_; }
+
     // Empties the chains the last cut left (it may have ended early on a bad index).
     void ResetSplitChains() {
         for (uint32_t k = 0; k < s_.splitCount; ++k) s_.splitHead[s_.splits[k].neg] = kInvalid;
@@ -534,8 +536,10 @@ private:
     // the welder, and their skin vertices move to the merged point so skin and cap still meet
     // bit for bit.
     void WeldLooseEnds() {
+        s_.outlineLinked = false;
         const uint32_t count = static_cast<uint32_t>(s_.points.size());
         if (count == 0) return;
+        if (plain_ && LinkOutline()) return;
         s_.degree.assign(count, 0);
         for (const CapSegment& sg : s_.segments) {
             ++s_.degree[sg.a];
@@ -576,6 +580,106 @@ private:
             if (m.a != m.b) segments[kept++] = m;
         }
         s_.segments.resize(kept);
+    }
+
+    // With no vertex on the plane, the usual outline has one segment leaving and one reaching
+    // each point. Linking every point to both finds the loose ends without counting (a point
+    // with only one of them), and a few loose ends weld to each other directly. The links are
+    // the ones the cap's walk takes (SliceScratch::outlineNext). Returns false, having moved no
+    // segment or vertex, for any other outline: a point with two segments leaving or reaching
+    // it, many loose ends, or a weld that would give a point two.
+    bool LinkOutline() {
+        const uint32_t count = static_cast<uint32_t>(s_.points.size());
+        s_.outlineNext.assign(count, kInvalid);
+        s_.outlineInto.assign(count, kInvalid);
+        uint32_t* next = s_.outlineNext.data();
+        uint32_t* into = s_.outlineInto.data();
+        CapSegment* segments = s_.segments.data();
+        const uint32_t segmentCount = static_cast<uint32_t>(s_.segments.size());
+        for (uint32_t k = 0; k < segmentCount; ++k) {
+            const CapSegment sg = segments[k];
+            // Both unset only if their bits are all set together.
+            if ((next[sg.a] & into[sg.b]) != kInvalid) return false;
+            next[sg.a] = sg.b;
+            into[sg.b] = k;
+        }
+        // Loose ends in the order of their points, as WeldLooseEnds takes them.
+        constexpr uint32_t kMaxLoose = 16;
+        uint32_t loose[kMaxLoose];
+        uint32_t looseCount = 0;
+        uint32_t p = 0;
+#if defined(__SSE2__)
+        const __m128i none = _mm_set1_epi32(-1);
+        for (; p + 4 <= count; p += 4) {
+            const __m128i noNext = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(next + p)), none);
+            const __m128i noInto = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(into + p)), none);
+            if (_mm_movemask_epi8(_mm_xor_si128(noNext, noInto)) == 0) [[likely]]
+                continue;
+            for (uint32_t q = p; q < p + 4; ++q) {
+                if ((next[q] == kInvalid) == (into[q] == kInvalid)) continue;
+                if (looseCount == kMaxLoose) return false;
+                loose[looseCount++] = q;
+            }
+        }
+#endif
+        for (; p < count; ++p) {
+            if ((next[p] == kInvalid) == (into[p] == kInvalid)) continue;
+            if (looseCount == kMaxLoose) return false;
+            loose[looseCount++] = p;
+        }
+        // Each loose end joins the first loose end before it within the weld distance that
+        // joined none itself.
+        const float weldEps = WeldEps(), weld2 = weldEps * weldEps;
+        uint32_t target[kMaxLoose];
+        for (uint32_t i = 0; i < looseCount; ++i) {
+            target[i] = loose[i];
+            for (uint32_t j = 0; j < i; ++j)
+                if (target[j] == loose[j] && (s_.points[loose[j]] - s_.points[loose[i]]).SqrMagnitude() <= weld2) {
+                    target[i] = loose[j];
+                    break;
+                }
+        }
+        // A loose end's segment moves to its target, which must not have one that way already.
+        // The moves go one at a time, each leaving the links whole; one that cannot go undoes
+        // the ones before it.
+        CapSegment before[kMaxLoose];
+        uint32_t moved[kMaxLoose];
+        uint32_t movedCount = 0;
+        for (uint32_t i = 0; i < looseCount; ++i) {
+            const uint32_t from = loose[i], to = target[i];
+            if (to == from) continue;
+            const uint32_t k = next[from] != kInvalid ? into[next[from]] : into[from];
+            CapSegment& sg = segments[k];
+            const bool leaving = sg.a == from;
+            if ((leaving ? next[to] : into[to]) != kInvalid || (leaving ? sg.b : sg.a) == to) {
+                while (movedCount > 0) {
+                    --movedCount;
+                    segments[moved[movedCount]] = before[movedCount];
+                }
+                return false;
+            }
+            before[movedCount] = sg;
+            moved[movedCount++] = k;
+            if (leaving) {
+                next[to] = sg.b;
+                next[from] = kInvalid;
+                sg.a = to;
+            } else {
+                into[to] = k;
+                into[from] = kInvalid;
+                next[sg.a] = to;
+                sg.b = to;
+            }
+        }
+        // The skin follows its moved loose ends.
+        for (uint32_t i = 0; i < looseCount; ++i) {
+            const uint32_t from = loose[i], to = target[i];
+            if (to == from) continue;
+            s_.extras[0][from].position = s_.points[to];
+            s_.extras[1][from].position = s_.points[to];
+        }
+        s_.outlineLinked = true;
+        return true;
     }
 
 #if defined(ORCHARD_SLICER_AVX2)

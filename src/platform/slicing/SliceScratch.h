@@ -97,6 +97,11 @@ struct SliceScratch {
     std::vector<Vector3> points;               // cap outline points
     std::vector<uint32_t> pointOfWeld;         // welder id -> point
     std::vector<uint32_t> degree, remap;
+    // The simple outline's links, kInvalid for none: per point, the point its one leaving
+    // segment runs to, and the one segment reaching it. outlineLinked: the slicer linked this
+    // cut's segments so (no point has two either way), and the cap's walk can take them.
+    std::vector<uint32_t> outlineNext, outlineInto;
+    bool outlineLinked = false;
     std::vector<CapSegment> segments;
     std::vector<PlaneEdge> planeEdges;
     std::vector<uint32_t> outStart, outFill, outFrom, outTarget;

@@ -808,6 +808,79 @@ TEST(MeshSlicer, OpenMeshesCutWithoutCapOnTheOpenPart) {
               3 * tube.indices.size());
 }
 
+// Open pages of a book standing on one spine along y: page k is a unit square at `angles[k]`
+// degrees around the spine, wound so that it faces `sides[k]` of the turn. With a shared spine
+// the pages use the same spine vertices (an edge of three faces); otherwise each page has its own.
+Mesh Book(const std::vector<float>& angles, const std::vector<int>& sides, bool sharedSpine) {
+    Mesh m;
+    m.vertices = {{{0, 0, 0}, {1, 0, 0}, {0, 0}}, {{0, 1, 0}, {1, 0, 0}, {0, 1}}};
+    for (size_t k = 0; k < angles.size(); ++k) {
+        const float a = angles[k] * Mathf::Deg2Rad;
+        const Vector3 out{std::cos(a), 0, std::sin(a)}, facing = Vector3::Cross({0, 1, 0}, out) * float(sides[k]);
+        const uint32_t base = static_cast<uint32_t>(m.vertices.size());
+        uint32_t s0 = 0, s1 = 1;
+        if (!sharedSpine) {
+            m.vertices.push_back(m.vertices[0]);
+            m.vertices.push_back(m.vertices[1]);
+            s0 = base, s1 = base + 1;
+        }
+        const uint32_t o0 = static_cast<uint32_t>(m.vertices.size());
+        m.vertices.push_back({out, facing, {1, 0}});
+        m.vertices.push_back({out + Vector3{0, 1, 0}, facing, {1, 1}});
+        AddFacing(m, s0, s1, o0 + 1, facing);
+        AddFacing(m, s0, o0 + 1, o0, facing);
+    }
+    return Finish(m);
+}
+
+TEST(MeshSlicer, CubesTouchingAlongAnEdgeCutAcrossItGetOneCapEach) {
+    // Every face has its own vertices, so each square of the section has loose ends at its
+    // corners; the four at the touching corner weld into one point with two segments each way.
+    const Mesh cubes = Voxels({{0, 0, 0}, {1, 1, 0}});
+    for (const float tilt : {0.0f, 0.1f}) {
+        const SlicePlane plane = Plane({tilt, 0, 1}, 0.5f);
+        const SliceResult r = MeshSlicer::Slice(cubes, plane);
+        ASSERT_TRUE(r.negative && r.positive);
+        EXPECT_TRUE(EdgesBalanced(*r.negative));
+        EXPECT_TRUE(EdgesBalanced(*r.positive));
+        EXPECT_NEAR(MeshSlicer::Volume(*r.negative) + MeshSlicer::Volume(*r.positive), 2.0f, 1e-4f);
+        EXPECT_NEAR(MeshSlicer::CapArea(*r.negative), 2.0f * plane.normal.Magnitude() / plane.normal.z, 1e-4f);
+        ExpectCapFacing(*r.negative, plane.normal);
+    }
+}
+
+TEST(MeshSlicer, OpenPagesMeetingAtTheirSpineAreCutWithoutACap) {
+    // Cut across the spine, the pages' outlines meet there: two loose ends that would weld into
+    // one point with two segments leaving it, or one split that three faces share.
+    struct Case {
+        const char* name;
+        Mesh book;
+    };
+    const Case cases[] = {
+        {"two pages whose outlines join at the spine", Book({0, 90}, {1, -1}, false)},
+        {"two pages whose outlines both leave the spine", Book({0, 90}, {1, 1}, false)},
+        {"three pages on one spine edge", Book({0, 120, 240}, {1, 1, 1}, true)},
+    };
+    auto area = [](const Mesh& m) {
+        double a = 0;
+        for (size_t t = 0; t + 2 < m.indices.size(); t += 3)
+            a += 0.5 * Vector3::Cross(m.vertices[m.indices[t + 1]].position - m.vertices[m.indices[t]].position,
+                                      m.vertices[m.indices[t + 2]].position - m.vertices[m.indices[t]].position)
+                           .Magnitude();
+        return a;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SliceResult r = MeshSlicer::Slice(c.book, Plane({0, 1, 0.2f}, 0.5f));
+        ASSERT_TRUE(r.negative && r.positive);
+        EXPECT_EQ(r.negative->subMeshes[1].indexCount, 0u);
+        EXPECT_EQ(r.positive->subMeshes[1].indexCount, 0u);
+        EXPECT_NEAR(area(*r.negative) + area(*r.positive), area(c.book), 1e-5);
+        for (const Mesh* piece : {r.negative.get(), r.positive.get()})
+            for (uint32_t i : piece->indices) ASSERT_LT(i, piece->vertices.size());
+    }
+}
+
 TEST(MeshSlicer, InsideOutMeshGetsCapsWoundLikeItsSkin) {
     Mesh inverted = Primitives::Sphere();
     for (size_t t = 0; t < inverted.indices.size(); t += 3) std::swap(inverted.indices[t + 1], inverted.indices[t + 2]);
