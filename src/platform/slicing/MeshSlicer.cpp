@@ -94,6 +94,7 @@ public:
         }
         for (const IndexRange& r : s_.ranges) CutRange(r);
         s_.points.resize(pointCount_);
+        PlaceExtras();
         MakeSplitVertices();
         ResolvePlaneEdges();
         WeldLooseEnds();
@@ -105,6 +106,23 @@ private:
     // Welding only has to merge points that agree to within rounding (seam duplicates, split
     // points of shared edges); a tenth of the cut tolerance keeps tiny real loops.
     float WeldEps() const { return 0.1f * eps_; }
+
+    // Where the extra vertices go. With no vertex on the plane they are all splits, made after
+    // the triangles are cut: they go straight to the pieces, after each piece's share of the
+    // input, rather than through scratch. The pieces are sized for the cap vertices too (at
+    // most one per cap point), so the final sizing only trims.
+    void PlaceExtras() {
+        for (int side = 0; side < 2; ++side) {
+            if (plain_ && extraCount_[side] > 0) {
+                std::vector<MeshVertex>& vertices = piece_[side]->vertices;
+                vertices.resize(strict_[side] + extraCount_[side] + pointCount_);
+                extraOut_[side] = vertices.data() + strict_[side];
+            } else {
+                extraOut_[side] = s_.extras[side].data();
+            }
+        }
+    }
+    bool ExtrasInPlace() const { return plain_ && extraCount_[0] > 0; }
 
     // Empties the chains the last cut left (it may have ended early on a bad index).
     void ResetSplitChains() {
@@ -562,8 +580,8 @@ private:
                 moved = true;
             }
             s_.remap[p] = to;
-            s_.extras[0][sv.neg - strict_[0]].position = s_.points[to];
-            s_.extras[1][sv.pos - strict_[1]].position = s_.points[to];
+            extraOut_[0][sv.neg - strict_[0]].position = s_.points[to];
+            extraOut_[1][sv.pos - strict_[1]].position = s_.points[to];
         }
         if (!moved) return;
         // Segments move to the merged points; one whose ends merged goes.
@@ -675,8 +693,8 @@ private:
         for (uint32_t i = 0; i < looseCount; ++i) {
             const uint32_t from = loose[i], to = target[i];
             if (to == from) continue;
-            s_.extras[0][from].position = s_.points[to];
-            s_.extras[1][from].position = s_.points[to];
+            extraOut_[0][from].position = s_.points[to];
+            extraOut_[1][from].position = s_.points[to];
         }
         s_.outlineLinked = true;
         return true;
@@ -729,12 +747,17 @@ private:
     // edge's positions (across a UV seam too) gets bit-identical points.
     void MakeSplitVertices() {
         const float* dist = s_.dist.data();
-        MeshVertex* negOut = s_.extras[0].data();
-        MeshVertex* posOut = s_.extras[1].data();
+        MeshVertex* negOut = extraOut_[0];
+        MeshVertex* posOut = extraOut_[1];
         Vector3* points = s_.points.data();
+        constexpr float kInf = std::numeric_limits<float>::infinity();
         uint32_t k = 0;
 #if defined(__SSE2__)
-        for (; k + 4 <= s_.splitCount; k += 4) MakeFourSplitVertices(k, dist, negOut, posOut, points);
+        // The bounds in the first three lanes (the fourth takes normal x along, unused).
+        __m128 lo = _mm_set1_ps(kInf), hi = _mm_set1_ps(-kInf);
+        for (; k + 4 <= s_.splitCount; k += 4) MakeFourSplitVertices(k, dist, negOut, posOut, points, lo, hi);
+#else
+        Vector3 lo{kInf, kInf, kInf}, hi = -lo;
 #endif
         for (; k < s_.splitCount; ++k) {
             const SplitEdge& e = s_.splits[k];
@@ -748,7 +771,7 @@ private:
             const float ny = _mm_cvtss_f32(m1), nz = _mm_cvtss_f32(_mm_shuffle_ps(m1, m1, _MM_SHUFFLE(1, 1, 1, 1)));
             const float length = std::sqrt(nx * nx + ny * ny + nz * nz);
             StoreSplitVertex(sv, m0, m1, _mm_set_ss(length > 1e-5f ? 1.0f / length : 0.0f), length > 1e-5f, negOut,
-                             posOut, points);
+                             posOut, points, lo, hi);
 #else
             const MeshVertex& a = verts_[e.neg];
             const MeshVertex& b = verts_[e.pos];
@@ -763,8 +786,20 @@ private:
             negOut[sv.neg - strict_[0]] = m;
             posOut[sv.pos - strict_[1]] = m;
             points[sv.cap] = m.position;
+            lo = Vector3::Min(lo, m.position);
+            hi = Vector3::Max(hi, m.position);
 #endif
         }
+#if defined(__SSE2__)
+        alignas(16) float l[4], h[4];
+        _mm_store_ps(l, lo);
+        _mm_store_ps(h, hi);
+        splitLo_ = {l[0], l[1], l[2]};
+        splitHi_ = {h[0], h[1], h[2]};
+#else
+        splitLo_ = lo;
+        splitHi_ = hi;
+#endif
     }
 
 #if defined(__SSE2__)
@@ -772,7 +807,7 @@ private:
     // A vertex is two groups of four floats: position and normal x, then normal y, z and uv.
     // Each lane is worked out as the scalar code of MakeSplitVertices would, bit for bit.
     void MakeFourSplitVertices(uint32_t k, const float* dist, MeshVertex* negOut, MeshVertex* posOut,
-                               Vector3* points) const {
+                               Vector3* points, __m128& lo, __m128& hi) const {
         const SplitEdge* e = s_.splits.data() + k;
         const __m128 da = _mm_setr_ps(dist[e[0].neg], dist[e[1].neg], dist[e[2].neg], dist[e[3].neg]);
         const __m128 db = _mm_setr_ps(dist[e[0].pos], dist[e[1].pos], dist[e[2].pos], dist[e[3].pos]);
@@ -795,7 +830,7 @@ private:
                                 _mm_shuffle_ps(inv, inv, _MM_SHUFFLE(3, 3, 3, 3))};
         for (int j = 0; j < 4; ++j)
             StoreSplitVertex(VertexOf(k + static_cast<uint32_t>(j)), m0[j], m1[j], invs[j], (fine >> j) & 1u, negOut,
-                             posOut, points);
+                             posOut, points, lo, hi);
     }
 
     // The vertex a fraction t (in every lane) along edge e, its normal not yet normalised.
@@ -808,9 +843,12 @@ private:
     }
 
     // Normalises a split vertex's normal by inv (lane 0), or zeroes a normal too short to trust
-    // (as Vector3::Normalize makes it), and stores the vertex in both pieces and its point.
+    // (as Vector3::Normalize makes it), stores the vertex in both pieces and its point, and
+    // grows the bounds lo and hi by it.
     void StoreSplitVertex(const SplitVertex& sv, __m128 m0, __m128 m1, __m128 inv, bool fine, MeshVertex* negOut,
-                          MeshVertex* posOut, Vector3* points) const {
+                          MeshVertex* posOut, Vector3* points, __m128& lo, __m128& hi) const {
+        lo = _mm_min_ps(m0, lo);
+        hi = _mm_max_ps(m0, hi);
         if (fine) [[likely]] {
             const __m128 one = _mm_set1_ps(1.0f);
             const __m128 s = _mm_shuffle_ps(inv, inv, _MM_SHUFFLE(0, 0, 0, 0));
@@ -1196,8 +1234,13 @@ private:
         for (int side = 0; side < 2; ++side) {
             if (!piece_[side]) continue;
             Mesh& m = *piece_[side];
-            const std::vector<MeshVertex>& extras = s_.extras[side];
-            CopyGrow(lo[side], hi[side], extras.data(), extras.data() + extraCount_[side], out[side]);
+            if (ExtrasInPlace()) {
+                lo[side] = Vector3::Min(lo[side], splitLo_);
+                hi[side] = Vector3::Max(hi[side], splitHi_);
+            } else {
+                const std::vector<MeshVertex>& extras = s_.extras[side];
+                CopyGrow(lo[side], hi[side], extras.data(), extras.data() + extraCount_[side], out[side]);
+            }
             const Vector3 l = Vector3::Min(lo[side], capLo), h = Vector3::Max(hi[side], capHi);
             const size_t skinCount = used_[side][0], cutCount = used_[side][1];
             uint32_t* idx = m.indices.data();
@@ -1256,6 +1299,8 @@ private:
     size_t used_[2][2] = {{0, 0}, {0, 0}};  // [side][group]: indices written
     std::shared_ptr<Mesh> piece_[2];
     size_t extraCount_[2] = {0, 0};  // of SliceScratch::extras in use
+    MeshVertex* extraOut_[2] = {nullptr, nullptr};  // where the extras are (see PlaceExtras)
+    Vector3 splitLo_, splitHi_;  // bounds of the split vertices
     size_t pointCount_ = 0;          // cap points numbered so far
 };
 
