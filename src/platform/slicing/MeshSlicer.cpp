@@ -124,9 +124,12 @@ private:
     }
     bool ExtrasInPlace() const { return plain_ && extraCount_[0] > 0; }
 
-    // Empties the chains the last cut left (it may have ended early on a bad index).
+    // A cut empties its chains as it makes the split vertices; one that ended early on a bad
+    // index leaves them to the next.
     void ResetSplitChains() {
-        for (uint32_t k = 0; k < s_.splitCount; ++k) s_.splitHead[s_.splits[k].neg] = kInvalid;
+        if (!s_.chainsEmpty)
+            for (uint32_t k = 0; k < s_.splitCount; ++k) s_.splitHead[s_.splits[k].neg] = kInvalid;
+        s_.chainsEmpty = false;
         s_.splitCount = 0;
         if (s_.splitHead.size() < vertexCount_) s_.splitHead.resize(vertexCount_, kInvalid);
     }
@@ -744,7 +747,8 @@ private:
     }
 
     // Every split vertex, interpolated from its edge's negative end: every triangle sharing the
-    // edge's positions (across a UV seam too) gets bit-identical points.
+    // edge's positions (across a UV seam too) gets bit-identical points. The triangles are cut,
+    // so the split chains are emptied on the way.
     void MakeSplitVertices() {
         const float* dist = s_.dist.data();
         MeshVertex* negOut = extraOut_[0];
@@ -761,6 +765,7 @@ private:
 #endif
         for (; k < s_.splitCount; ++k) {
             const SplitEdge& e = s_.splits[k];
+            s_.splitHead[e.neg] = kInvalid;
             const SplitVertex sv = VertexOf(k);
             const float da = dist[e.neg], db = dist[e.pos];
             const float t = da / (da - db);
@@ -800,6 +805,7 @@ private:
         splitLo_ = lo;
         splitHi_ = hi;
 #endif
+        s_.chainsEmpty = true;
     }
 
 #if defined(__SSE2__)
@@ -807,8 +813,10 @@ private:
     // A vertex is two groups of four floats: position and normal x, then normal y, z and uv.
     // Each lane is worked out as the scalar code of MakeSplitVertices would, bit for bit.
     void MakeFourSplitVertices(uint32_t k, const float* dist, MeshVertex* negOut, MeshVertex* posOut,
-                               Vector3* points, __m128& lo, __m128& hi) const {
+                               Vector3* points, __m128& lo, __m128& hi) {
         const SplitEdge* e = s_.splits.data() + k;
+        uint32_t* splitHead = s_.splitHead.data();
+        splitHead[e[0].neg] = splitHead[e[1].neg] = splitHead[e[2].neg] = splitHead[e[3].neg] = kInvalid;
         const __m128 da = _mm_setr_ps(dist[e[0].neg], dist[e[1].neg], dist[e[2].neg], dist[e[3].neg]);
         const __m128 db = _mm_setr_ps(dist[e[0].pos], dist[e[1].pos], dist[e[2].pos], dist[e[3].pos]);
         const __m128 t = _mm_div_ps(da, _mm_sub_ps(da, db));

@@ -93,6 +93,7 @@ struct SliceScratch {
     std::vector<SplitEdge> splits;
     uint32_t splitCount = 0;
     std::vector<uint32_t> splitHead;  // per input vertex: its first split, kInvalid for none
+    bool chainsEmpty = true;          // every splitHead is kInvalid
     PointWelder welder;
     std::vector<Vector3> points;               // cap outline points
     std::vector<uint32_t> pointOfWeld;         // welder id -> point

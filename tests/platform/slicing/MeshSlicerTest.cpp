@@ -761,6 +761,19 @@ TEST(MeshSlicer, IndexPastTheVerticesIsRefusedByName) {
             EXPECT_NE(std::string(e.what()).find("index " + std::to_string(c.value)), std::string::npos) << e.what();
         }
     }
+    // Refused in its second sub-mesh, after the first was cut: the next cut starts clean.
+    const SlicePlane plane = Plane({0.2f, 1, 0.1f}, 0.05f);
+    const SliceResult before = MeshSlicer::Slice(sphere, plane);
+    Mesh twoParts = sphere;
+    const uint32_t half = sphereEnd / 6 * 3;
+    twoParts.subMeshes = {{0, half}, {half, sphereEnd - half}};
+    twoParts.indices[sphereEnd - 2] = 1000;
+    EXPECT_THROW(MeshSlicer::Slice(twoParts, plane), std::invalid_argument);
+    const SliceResult after = MeshSlicer::Slice(sphere, plane);
+    ASSERT_TRUE(before.negative && after.negative && before.positive && after.positive);
+    EXPECT_EQ(after.negative->indices, before.negative->indices);
+    EXPECT_EQ(after.positive->indices, before.positive->indices);
+    EXPECT_TRUE(MeshSlicer::IsClosed(*after.negative, kWeld));
 }
 
 TEST(MeshSlicer, OpenMeshesCutWithoutCapOnTheOpenPart) {
