@@ -342,8 +342,8 @@ bool CapBuilder::Fan(uint32_t outerIndex, bool numbered) {
     }
     std::copy(ringU, ringU + n + 2, ringU + n);
     std::copy(ringV, ringV + n + 2, ringV + n);
-    // A corner turning left by more than rounding noise, from the edges into and out of it
-    // (as Convex). Edge j runs from corner j to corner j + 1.
+    // How a corner turns, from the edges into and out of it (as Convex and Reflex). Edge j runs
+    // from corner j to corner j + 1.
     const double noise2 = 8.0 * noise_ * noise_;
     struct Edge {
         double x, y, lengthSq;
@@ -352,22 +352,26 @@ bool CapBuilder::Fan(uint32_t outerIndex, bool numbered) {
         const double x = ringU[j + 1] - ringU[j], y = ringV[j + 1] - ringV[j];
         return Edge{x, y, x * x + y * y};
     };
-    auto turnsLeft = [&](const Edge& in, const Edge& out) {
+    // +1 for a left turn beyond rounding noise, -1 for a right one, 0 for none to speak of.
+    auto turn = [&](const Edge& in, const Edge& out) {
         const double cross = in.x * out.y - in.y * out.x;
         const double cc = cross * cross;
-        return cross > 0 && cc > 1e-10 * in.lengthSq * out.lengthSq && cc > noise2 * (in.lengthSq + out.lengthSq);
+        if (!(cc > 1e-10 * in.lengthSq * out.lengthSq && cc > noise2 * (in.lengthSq + out.lengthSq))) return 0;
+        return cross > 0 ? 1 : -1;
     };
-    // The apex: the first corner that is convex along with both its neighbours, so that no
-    // straight run of outline points leads away from it. A window of three corners moves along
+    // The apex: the first corner whose neighbours both turn left, so that no straight run of
+    // outline points leads away from it, and that does not turn right itself. A corner in the
+    // middle of a straight side will do: where the cut crosses quads along their diagonals (a
+    // sphere's usual section), every other point is one. A window of three corners moves along
     // the ring, each edge and each corner worked out once.
     uint32_t apex = kInvalid;
     {
         Edge in = edge(n - 1), out = edge(n);
-        bool before = turnsLeft(edge(n - 2), in), here = turnsLeft(in, out);
+        int before = turn(edge(n - 2), in), here = turn(in, out);
         for (uint32_t i = 0; i < n; ++i) {
             const Edge next = edge(n + i + 1);
-            const bool after = turnsLeft(out, next);
-            if (before && here && after) {
+            const int after = turn(out, next);
+            if (before > 0 && here >= 0 && after > 0) {
                 apex = i;
                 break;
             }
@@ -386,8 +390,11 @@ bool CapBuilder::Fan(uint32_t outerIndex, bool numbered) {
     const double* u = ringU + apex;
     const double* v = ringV + apex;
     // Every ray from the apex within the apex's angle, each turning left from the one before
-    // by more than the rounding of this test: the rays then sweep the angle once, and the fan
-    // covers the ring exactly, thin triangles along a very short edge included.
+    // by more than rounding (as Convex: the sine of the turn above 1e-5, since points are
+    // floats): the rays then sweep the angle once, and the fan covers the ring exactly, thin
+    // triangles along a short edge included but no sliver along an edge that the apex sees
+    // end-on. The last ray bounds the angle itself (and lies on the first one's line when the
+    // apex sits on a straight side), so it only has to turn left.
     const double ox = u[0], oy = v[0];
     const double fx = u[1] - ox, fy = v[1] - oy, lx = u[n - 1] - ox, ly = v[n - 1] - oy;
     bool sweeps = true;
@@ -395,10 +402,10 @@ bool CapBuilder::Fan(uint32_t outerIndex, bool numbered) {
 #if defined(__SSE2__)
     {
         // Two rays at a time, each lane worked out as the loop below works it out.
-        const __m128d vox = _mm_set1_pd(ox), voy = _mm_set1_pd(oy), zero = _mm_setzero_pd(), rounding = _mm_set1_pd(1e-12);
+        const __m128d vox = _mm_set1_pd(ox), voy = _mm_set1_pd(oy), zero = _mm_setzero_pd(), rounding = _mm_set1_pd(1e-10);
         const __m128d vfx = _mm_set1_pd(fx), vfy = _mm_set1_pd(fy), vlx = _mm_set1_pd(lx), vly = _mm_set1_pd(ly);
         __m128d miss = zero;
-        for (; k + 2 < n; k += 2) {
+        for (; k + 3 < n; k += 2) {
             const __m128d bx = _mm_sub_pd(_mm_loadu_pd(u + k), vox), by = _mm_sub_pd(_mm_loadu_pd(v + k), voy);
             const __m128d cx = _mm_sub_pd(_mm_loadu_pd(u + k + 1), vox), cy = _mm_sub_pd(_mm_loadu_pd(v + k + 1), voy);
             const __m128d ob = _mm_add_pd(_mm_mul_pd(bx, bx), _mm_mul_pd(by, by));
@@ -406,8 +413,9 @@ bool CapBuilder::Fan(uint32_t outerIndex, bool numbered) {
             const __m128d beforeFirst = _mm_sub_pd(_mm_mul_pd(vfx, cy), _mm_mul_pd(vfy, cx));
             const __m128d pastLast = _mm_sub_pd(_mm_mul_pd(cx, vly), _mm_mul_pd(cy, vlx));
             const __m128d turn = _mm_sub_pd(_mm_mul_pd(bx, cy), _mm_mul_pd(by, cx));
+            const __m128d straight = _mm_cmpngt_pd(_mm_mul_pd(turn, turn), _mm_mul_pd(rounding, _mm_mul_pd(ob, oc)));
             miss = _mm_or_pd(miss, _mm_or_pd(_mm_or_pd(_mm_cmplt_pd(beforeFirst, zero), _mm_cmplt_pd(pastLast, zero)),
-                                             _mm_cmpngt_pd(turn, _mm_mul_pd(rounding, _mm_add_pd(ob, oc)))));
+                                             _mm_or_pd(_mm_cmpngt_pd(turn, zero), straight)));
         }
         sweeps = _mm_movemask_pd(miss) == 0;
     }
@@ -415,7 +423,9 @@ bool CapBuilder::Fan(uint32_t outerIndex, bool numbered) {
     for (; k + 1 < n; ++k) {
         const double bx = u[k] - ox, by = v[k] - oy, cx = u[k + 1] - ox, cy = v[k + 1] - oy;
         const double ob = bx * bx + by * by, oc = cx * cx + cy * cy;
-        sweeps &= !(fx * cy - fy * cx < 0.0) & !(cx * ly - cy * lx < 0.0) & (bx * cy - by * cx > 1e-12 * (ob + oc));
+        const double turn = bx * cy - by * cx;
+        const bool within = k + 2 == n || (!(fx * cy - fy * cx < 0.0) & !(cx * ly - cy * lx < 0.0));
+        sweeps &= within & (turn > 0.0) & (turn * turn > 1e-10 * ob * oc);
     }
     if (!sweeps) {
         if (numbered) s_.capPoints.clear();

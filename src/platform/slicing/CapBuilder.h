@@ -67,10 +67,11 @@ private:
     void Triangulate(uint32_t outerIndex);
 
     // A ring without holes that is star-shaped from one of its corners is fanned from there,
-    // skipping the ear clipper. The corner must turn left by more than rounding noise, and so
-    // must its neighbours; every ray from the corner must lie within the corner's own angle
-    // (less than a half turn) and turn left from the one before, so the rays sweep that angle
-    // once and the triangles neither overlap nor leave gaps. Convex sections, the usual cut,
+    // skipping the ear clipper. The corner's neighbours must turn left by more than rounding
+    // noise and the corner itself must not turn right (it may sit on a straight side); every
+    // ray from the corner must lie within the corner's own angle (at most a half turn) and
+    // turn left from the one before, so the rays sweep that angle once and the triangles
+    // neither overlap nor leave gaps. Convex sections, the usual cut,
     // pass; any other ring goes to the ear clipper. Returns whether it fanned. `numbered`: the
     // ring is the whole cap, and the fan gives its vertices their numbers itself (as
     // NumberCapVertices would for the cap as a whole).
