@@ -728,6 +728,25 @@ private:
         return plain_ ? SplitVertex{strict_[0] + k, strict_[1] + k, k} : s_.splits[k].vertex;
     }
 
+    // Where MakeSplitVertices reads and writes, held apart from the cutter: the compiler cannot
+    // tell that the vertex stores leave the cutter's members alone, and would load them again
+    // after every store.
+    struct SplitTargets {
+        MeshVertex* neg;
+        MeshVertex* pos;
+        Vector3* points;
+        const SplitEdge* edges;
+        const MeshVertex* verts;
+        uint32_t negBase, posBase;
+        bool plain;
+        // Split k's slots in neg, pos and points (VertexOf, less the pieces' shares of the input).
+        SplitVertex Slots(uint32_t k) const {
+            if (plain) return {k, k, k};
+            const SplitVertex& v = edges[k].vertex;
+            return {v.neg - negBase, v.pos - posBase, v.cap};
+        }
+    };
+
     // The vertex where the edge between a negative and a positive vertex meets the plane: made
     // once per edge, shared by both triangles on it.
     SplitVertex Split(uint32_t vNeg, uint32_t vPos) {
@@ -751,35 +770,35 @@ private:
     // so the split chains are emptied on the way.
     void MakeSplitVertices() {
         const float* dist = s_.dist.data();
-        MeshVertex* negOut = extraOut_[0];
-        MeshVertex* posOut = extraOut_[1];
-        Vector3* points = s_.points.data();
+        const SplitTargets out{extraOut_[0], extraOut_[1], s_.points.data(), s_.splits.data(), verts_,
+                               strict_[0],   strict_[1],   plain_};
+        uint32_t* splitHead = s_.splitHead.data();
         constexpr float kInf = std::numeric_limits<float>::infinity();
         uint32_t k = 0;
+        const uint32_t count = s_.splitCount;
 #if defined(__SSE2__)
         // The bounds in the first three lanes (the fourth takes normal x along, unused).
         __m128 lo = _mm_set1_ps(kInf), hi = _mm_set1_ps(-kInf);
-        for (; k + 4 <= s_.splitCount; k += 4) MakeFourSplitVertices(k, dist, negOut, posOut, points, lo, hi);
+        for (; k + 4 <= count; k += 4) MakeFourSplitVertices(out, k, dist, splitHead, lo, hi);
 #else
         Vector3 lo{kInf, kInf, kInf}, hi = -lo;
 #endif
-        for (; k < s_.splitCount; ++k) {
-            const SplitEdge& e = s_.splits[k];
-            s_.splitHead[e.neg] = kInvalid;
-            const SplitVertex sv = VertexOf(k);
+        for (; k < count; ++k) {
+            const SplitEdge& e = out.edges[k];
+            splitHead[e.neg] = kInvalid;
             const float da = dist[e.neg], db = dist[e.pos];
             const float t = da / (da - db);
 #if defined(__SSE2__)
             __m128 m0, m1;
-            Interpolate(e, _mm_set1_ps(t), m0, m1);
+            Interpolate(out.verts, e, _mm_set1_ps(t), m0, m1);
             const float nx = _mm_cvtss_f32(_mm_shuffle_ps(m0, m0, _MM_SHUFFLE(3, 3, 3, 3)));
             const float ny = _mm_cvtss_f32(m1), nz = _mm_cvtss_f32(_mm_shuffle_ps(m1, m1, _MM_SHUFFLE(1, 1, 1, 1)));
             const float length = std::sqrt(nx * nx + ny * ny + nz * nz);
-            StoreSplitVertex(sv, m0, m1, _mm_set_ss(length > 1e-5f ? 1.0f / length : 0.0f), length > 1e-5f, negOut,
-                             posOut, points, lo, hi);
+            StoreSplitVertex(out, k, m0, m1, _mm_set_ss(length > 1e-5f ? 1.0f / length : 0.0f), length > 1e-5f, lo,
+                             hi);
 #else
-            const MeshVertex& a = verts_[e.neg];
-            const MeshVertex& b = verts_[e.pos];
+            const MeshVertex& a = out.verts[e.neg];
+            const MeshVertex& b = out.verts[e.pos];
             MeshVertex m;
             m.position = a.position + (b.position - a.position) * t;
             // Normalised with one division instead of three; an interpolated normal too short
@@ -788,9 +807,10 @@ private:
             const float length = std::sqrt(Vector3::Dot(n, n));
             m.normal = length > 1e-5f ? n * (1.0f / length) : Vector3{};
             m.uv = a.uv + (b.uv - a.uv) * t;
-            negOut[sv.neg - strict_[0]] = m;
-            posOut[sv.pos - strict_[1]] = m;
-            points[sv.cap] = m.position;
+            const SplitVertex slot = out.Slots(k);
+            out.neg[slot.neg] = m;
+            out.pos[slot.pos] = m;
+            out.points[slot.cap] = m.position;
             lo = Vector3::Min(lo, m.position);
             hi = Vector3::Max(hi, m.position);
 #endif
@@ -812,19 +832,18 @@ private:
     // Splits k to k + 3 of MakeSplitVertices, their divisions and square roots four at a time.
     // A vertex is two groups of four floats: position and normal x, then normal y, z and uv.
     // Each lane is worked out as the scalar code of MakeSplitVertices would, bit for bit.
-    void MakeFourSplitVertices(uint32_t k, const float* dist, MeshVertex* negOut, MeshVertex* posOut,
-                               Vector3* points, __m128& lo, __m128& hi) {
-        const SplitEdge* e = s_.splits.data() + k;
-        uint32_t* splitHead = s_.splitHead.data();
+    static void MakeFourSplitVertices(const SplitTargets& out, uint32_t k, const float* dist, uint32_t* splitHead,
+                                      __m128& lo, __m128& hi) {
+        const SplitEdge* e = out.edges + k;
         splitHead[e[0].neg] = splitHead[e[1].neg] = splitHead[e[2].neg] = splitHead[e[3].neg] = kInvalid;
         const __m128 da = _mm_setr_ps(dist[e[0].neg], dist[e[1].neg], dist[e[2].neg], dist[e[3].neg]);
         const __m128 db = _mm_setr_ps(dist[e[0].pos], dist[e[1].pos], dist[e[2].pos], dist[e[3].pos]);
         const __m128 t = _mm_div_ps(da, _mm_sub_ps(da, db));
         __m128 m0[4], m1[4];
-        Interpolate(e[0], _mm_shuffle_ps(t, t, _MM_SHUFFLE(0, 0, 0, 0)), m0[0], m1[0]);
-        Interpolate(e[1], _mm_shuffle_ps(t, t, _MM_SHUFFLE(1, 1, 1, 1)), m0[1], m1[1]);
-        Interpolate(e[2], _mm_shuffle_ps(t, t, _MM_SHUFFLE(2, 2, 2, 2)), m0[2], m1[2]);
-        Interpolate(e[3], _mm_shuffle_ps(t, t, _MM_SHUFFLE(3, 3, 3, 3)), m0[3], m1[3]);
+        Interpolate(out.verts, e[0], _mm_shuffle_ps(t, t, _MM_SHUFFLE(0, 0, 0, 0)), m0[0], m1[0]);
+        Interpolate(out.verts, e[1], _mm_shuffle_ps(t, t, _MM_SHUFFLE(1, 1, 1, 1)), m0[1], m1[1]);
+        Interpolate(out.verts, e[2], _mm_shuffle_ps(t, t, _MM_SHUFFLE(2, 2, 2, 2)), m0[2], m1[2]);
+        Interpolate(out.verts, e[3], _mm_shuffle_ps(t, t, _MM_SHUFFLE(3, 3, 3, 3)), m0[3], m1[3]);
         // The four normals' components side by side.
         const __m128 nx = _mm_movehl_ps(_mm_unpackhi_ps(m0[2], m0[3]), _mm_unpackhi_ps(m0[0], m0[1]));
         const __m128 yz01 = _mm_unpacklo_ps(m1[0], m1[1]), yz23 = _mm_unpacklo_ps(m1[2], m1[3]);
@@ -836,25 +855,23 @@ private:
         const __m128 invs[4] = {inv, _mm_shuffle_ps(inv, inv, _MM_SHUFFLE(1, 1, 1, 1)),
                                 _mm_shuffle_ps(inv, inv, _MM_SHUFFLE(2, 2, 2, 2)),
                                 _mm_shuffle_ps(inv, inv, _MM_SHUFFLE(3, 3, 3, 3))};
-        for (int j = 0; j < 4; ++j)
-            StoreSplitVertex(VertexOf(k + static_cast<uint32_t>(j)), m0[j], m1[j], invs[j], (fine >> j) & 1u, negOut,
-                             posOut, points, lo, hi);
+        for (uint32_t j = 0; j < 4; ++j) StoreSplitVertex(out, k + j, m0[j], m1[j], invs[j], (fine >> j) & 1u, lo, hi);
     }
 
     // The vertex a fraction t (in every lane) along edge e, its normal not yet normalised.
-    void Interpolate(const SplitEdge& e, __m128 t, __m128& m0, __m128& m1) const {
-        const float* a = &verts_[e.neg].position.x;
-        const float* b = &verts_[e.pos].position.x;
+    static void Interpolate(const MeshVertex* verts, const SplitEdge& e, __m128 t, __m128& m0, __m128& m1) {
+        const float* a = &verts[e.neg].position.x;
+        const float* b = &verts[e.pos].position.x;
         const __m128 a0 = _mm_loadu_ps(a), a1 = _mm_loadu_ps(a + 4);
         m0 = _mm_add_ps(a0, _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(b), a0), t));
         m1 = _mm_add_ps(a1, _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(b + 4), a1), t));
     }
 
-    // Normalises a split vertex's normal by inv (lane 0), or zeroes a normal too short to trust
-    // (as Vector3::Normalize makes it), stores the vertex in both pieces and its point, and
-    // grows the bounds lo and hi by it.
-    void StoreSplitVertex(const SplitVertex& sv, __m128 m0, __m128 m1, __m128 inv, bool fine, MeshVertex* negOut,
-                          MeshVertex* posOut, Vector3* points, __m128& lo, __m128& hi) const {
+    // Normalises split k's normal by inv (lane 0), or zeroes a normal too short to trust (as
+    // Vector3::Normalize makes it), stores the vertex in both pieces and its point, and grows
+    // the bounds lo and hi by it.
+    static void StoreSplitVertex(const SplitTargets& out, uint32_t k, __m128 m0, __m128 m1, __m128 inv, bool fine,
+                                 __m128& lo, __m128& hi) {
         lo = _mm_min_ps(m0, lo);
         hi = _mm_max_ps(m0, hi);
         if (fine) [[likely]] {
@@ -867,14 +884,15 @@ private:
             m0 = _mm_and_ps(m0, _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0)));
             m1 = _mm_and_ps(m1, _mm_castsi128_ps(_mm_setr_epi32(0, 0, -1, -1)));
         }
-        float* n = &negOut[sv.neg - strict_[0]].position.x;
-        float* p = &posOut[sv.pos - strict_[1]].position.x;
+        const SplitVertex slot = out.Slots(k);
+        float* n = &out.neg[slot.neg].position.x;
+        float* p = &out.pos[slot.pos].position.x;
         _mm_storeu_ps(n, m0);
         _mm_storeu_ps(n + 4, m1);
         _mm_storeu_ps(p, m0);
         _mm_storeu_ps(p + 4, m1);
-        _mm_storel_pi(reinterpret_cast<__m64*>(&points[sv.cap].x), m0);
-        _mm_store_ss(&points[sv.cap].z, _mm_movehl_ps(m0, m0));
+        _mm_storel_pi(reinterpret_cast<__m64*>(&out.points[slot.cap].x), m0);
+        _mm_store_ss(&out.points[slot.cap].z, _mm_movehl_ps(m0, m0));
     }
 #endif
 
