@@ -91,7 +91,6 @@ void CapBuilder::TraceLoops() {
     const uint32_t count = static_cast<uint32_t>(points_.size());
     const uint32_t segments = static_cast<uint32_t>(s_.segments.size());
     s_.loops.clear();
-    s_.loopPoints.clear();
     if (TraceSimpleLoops()) return;
     s_.loops.clear();
     s_.loopPoints.clear();
@@ -122,7 +121,8 @@ bool CapBuilder::TraceSimpleLoops() {
         }
     }
     // Each step of a walk uses up one segment: the walks fit in one slot per segment, and
-    // they are done when every segment is used.
+    // they are done when every segment is used. What the slots held before is overwritten, so
+    // only growing them fills anything.
     const size_t segments = s_.segments.size();
     s_.loopPoints.resize(segments);
     uint32_t* const walk = s_.loopPoints.data();
@@ -330,8 +330,9 @@ bool CapBuilder::Fan(uint32_t outerIndex, bool numbered) {
         std::reverse_copy(corners, corners + n, s_.path.begin());
         corners = s_.path.data();
     }
-    // The corners' plane coordinates in winding order, twice round (corner j mod n at j), so
-    // the apex search and the checks from the apex read them straight through.
+    // The corners' plane coordinates in winding order, and after them the first two again, so
+    // the apex search reads every edge straight through. Once the apex is known, the corners
+    // before it follow too, and the checks from the apex read the ring in order as well.
     s_.ringU.resize(2 * static_cast<size_t>(n) + 2);
     s_.ringV.resize(2 * static_cast<size_t>(n) + 2);
     double* ringU = s_.ringU.data();
@@ -340,8 +341,8 @@ bool CapBuilder::Fan(uint32_t outerIndex, bool numbered) {
         ringU[j] = px[corners[j]];
         ringV[j] = py[corners[j]];
     }
-    std::copy(ringU, ringU + n + 2, ringU + n);
-    std::copy(ringV, ringV + n + 2, ringV + n);
+    ringU[n] = ringU[0], ringU[n + 1] = ringU[1];
+    ringV[n] = ringV[0], ringV[n + 1] = ringV[1];
     // How a corner turns, from the edges into and out of it (as Convex and Reflex). Edge j runs
     // from corner j to corner j + 1.
     const double noise2 = 8.0 * noise_ * noise_;
@@ -366,10 +367,11 @@ bool CapBuilder::Fan(uint32_t outerIndex, bool numbered) {
     // the ring, each edge and each corner worked out once.
     uint32_t apex = kInvalid;
     {
-        Edge in = edge(n - 1), out = edge(n);
+        const Edge in = edge(n - 1);
+        Edge out = edge(0);
         int before = turn(edge(n - 2), in), here = turn(in, out);
         for (uint32_t i = 0; i < n; ++i) {
-            const Edge next = edge(n + i + 1);
+            const Edge next = edge(i + 1);
             const int after = turn(out, next);
             if (before > 0 && here >= 0 && after > 0) {
                 apex = i;
@@ -381,6 +383,8 @@ bool CapBuilder::Fan(uint32_t outerIndex, bool numbered) {
         }
     }
     if (apex == kInvalid) return false;
+    std::copy(ringU, ringU + apex, ringU + n);
+    std::copy(ringV, ringV + apex, ringV + n);
     // The ring from the apex on: its points (when the fan numbers them, vertex j is the ring's
     // j-th corner from the apex) and their plane coordinates.
     std::vector<uint32_t>& ids = numbered ? s_.capPoints : s_.ringPoints;
