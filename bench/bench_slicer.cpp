@@ -123,7 +123,9 @@ void BM_SliceSphere(benchmark::State& state) {
         benchmark::DoNotOptimize(r.positive.get());
     }
     // The counters compare best batches with best batches (as the CGAL ratio does), so a
-    // shared machine's stalls during one of the runs do not decide the ratios.
+    // shared machine's stalls during one of the runs do not decide the ratios. The pieces cut
+    // above go back first: the measurement keeps its own eight alive, as above.
+    for (platform::SliceResult& r : live) r = {};
     const CutAndCopy best = MeasureCutAndCopy(m);
     Report(state, m, best.cut);
     state.counters["x_memcpy"] = best.cut / best.copy;
