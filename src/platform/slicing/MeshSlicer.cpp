@@ -816,11 +816,7 @@ private:
 #endif
         }
 #if defined(__SSE2__)
-        alignas(16) float l[4], h[4];
-        _mm_store_ps(l, lo);
-        _mm_store_ps(h, hi);
-        splitLo_ = {l[0], l[1], l[2]};
-        splitHi_ = {h[0], h[1], h[2]};
+        ToBounds(lo, hi, splitLo_, splitHi_);
 #else
         splitLo_ = lo;
         splitHi_ = hi;
@@ -1096,6 +1092,17 @@ private:
         }
     }
 
+#if defined(__SSE2__)
+    // Bounds kept in the first three lanes of two registers, as vectors.
+    static void ToBounds(__m128 low, __m128 high, Vector3& lo, Vector3& hi) {
+        alignas(16) float l[4], h[4];
+        _mm_store_ps(l, low);
+        _mm_store_ps(h, high);
+        lo = {l[0], l[1], l[2]};
+        hi = {h[0], h[1], h[2]};
+    }
+#endif
+
     // Copies [first, last) to out and grows the bounds on the way, while the data is at hand.
     // With SSE2 a vertex's first four floats (its position and a normal component, ignored)
     // take one min and one max; two accumulators halve the dependency chains.
@@ -1125,11 +1132,7 @@ private:
             l0 = _mm_min_ps(l0, a0);
             h0 = _mm_max_ps(h0, a0);
         }
-        alignas(16) float l[4], h[4];
-        _mm_store_ps(l, _mm_min_ps(l0, l1));
-        _mm_store_ps(h, _mm_max_ps(h0, h1));
-        lo = {l[0], l[1], l[2]};
-        hi = {h[0], h[1], h[2]};
+        ToBounds(_mm_min_ps(l0, l1), _mm_max_ps(h0, h1), lo, hi);
         return out;
 #else
         // Locals keep the running bounds in registers (the compiler cannot rule out that they
@@ -1239,11 +1242,7 @@ private:
                 low = _mm_min_ps(negFirst, low);
                 high = _mm_max_ps(negFirst, high);
             }
-            alignas(16) float l[4], h[4];
-            _mm_store_ps(l, low);
-            _mm_store_ps(h, high);
-            capLo = {l[0], l[1], l[2]};
-            capHi = {h[0], h[1], h[2]};
+            ToBounds(low, high, capLo, capHi);
         }
 #endif
         for (; i < capVertices; ++i) {
