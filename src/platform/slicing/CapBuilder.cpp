@@ -9,6 +9,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define ORCHARD_CAP_AVX2 1
+#endif
 
 namespace platform::slicing {
 namespace {
@@ -18,6 +22,37 @@ double Cross(const EarNode& o, const EarNode& a, const EarNode& b) {
 }
 
 bool SamePlace(const EarNode& a, const EarNode& b) { return a.x == b.x && a.y == b.y; }
+
+#if defined(ORCHARD_CAP_AVX2)
+// The fan's sweep check (see CapBuilder::Fan) four rays at a time, from ray k for as long as the
+// rays ahead are inside the angle (k + 4 < n - 1), each lane worked out as the scalar check
+// works it out. Returns where it stopped; `missed` says a ray failed.
+__attribute__((target("avx2"))) uint32_t SweepFourAtATime(const double* u, const double* v, uint32_t k, uint32_t n,
+                                                          const double apex[2], const double first[2],
+                                                          const double last[2], bool& missed) {
+    const __m256d ox = _mm256_set1_pd(apex[0]), oy = _mm256_set1_pd(apex[1]), zero = _mm256_setzero_pd();
+    const __m256d fx = _mm256_set1_pd(first[0]), fy = _mm256_set1_pd(first[1]);
+    const __m256d lx = _mm256_set1_pd(last[0]), ly = _mm256_set1_pd(last[1]), rounding = _mm256_set1_pd(1e-10);
+    __m256d miss = zero;
+    for (; k + 5 < n; k += 4) {
+        const __m256d bx = _mm256_sub_pd(_mm256_loadu_pd(u + k), ox), by = _mm256_sub_pd(_mm256_loadu_pd(v + k), oy);
+        const __m256d cx = _mm256_sub_pd(_mm256_loadu_pd(u + k + 1), ox);
+        const __m256d cy = _mm256_sub_pd(_mm256_loadu_pd(v + k + 1), oy);
+        const __m256d ob = _mm256_add_pd(_mm256_mul_pd(bx, bx), _mm256_mul_pd(by, by));
+        const __m256d oc = _mm256_add_pd(_mm256_mul_pd(cx, cx), _mm256_mul_pd(cy, cy));
+        const __m256d beforeFirst = _mm256_sub_pd(_mm256_mul_pd(fx, cy), _mm256_mul_pd(fy, cx));
+        const __m256d pastLast = _mm256_sub_pd(_mm256_mul_pd(cx, ly), _mm256_mul_pd(cy, lx));
+        const __m256d turn = _mm256_sub_pd(_mm256_mul_pd(bx, cy), _mm256_mul_pd(by, cx));
+        const __m256d straight =
+            _mm256_cmp_pd(_mm256_mul_pd(turn, turn), _mm256_mul_pd(rounding, _mm256_mul_pd(ob, oc)), _CMP_NGT_UQ);
+        miss = _mm256_or_pd(miss, _mm256_or_pd(_mm256_or_pd(_mm256_cmp_pd(beforeFirst, zero, _CMP_LT_OQ),
+                                                            _mm256_cmp_pd(pastLast, zero, _CMP_LT_OQ)),
+                                               _mm256_or_pd(_mm256_cmp_pd(turn, zero, _CMP_NGT_UQ), straight)));
+    }
+    missed = _mm256_movemask_pd(miss) != 0;
+    return k;
+}
+#endif
 
 }  // namespace
 
@@ -403,6 +438,15 @@ bool CapBuilder::Fan(uint32_t outerIndex, bool numbered) {
     const double fx = u[1] - ox, fy = v[1] - oy, lx = u[n - 1] - ox, ly = v[n - 1] - oy;
     bool sweeps = true;
     uint32_t k = 1;
+#if defined(ORCHARD_CAP_AVX2)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) {
+        const double apexAt[2] = {ox, oy}, first[2] = {fx, fy}, last[2] = {lx, ly};
+        bool missed = false;
+        k = SweepFourAtATime(u, v, k, n, apexAt, first, last, missed);
+        sweeps = !missed;
+    }
+#endif
 #if defined(__SSE2__)
     {
         // Two rays at a time, each lane worked out as the loop below works it out.
@@ -421,7 +465,7 @@ bool CapBuilder::Fan(uint32_t outerIndex, bool numbered) {
             miss = _mm_or_pd(miss, _mm_or_pd(_mm_or_pd(_mm_cmplt_pd(beforeFirst, zero), _mm_cmplt_pd(pastLast, zero)),
                                              _mm_or_pd(_mm_cmpngt_pd(turn, zero), straight)));
         }
-        sweeps = _mm_movemask_pd(miss) == 0;
+        sweeps &= _mm_movemask_pd(miss) == 0;
     }
 #endif
     for (; k + 1 < n; ++k) {
