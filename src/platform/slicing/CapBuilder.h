@@ -71,10 +71,10 @@ private:
     // noise and the corner itself must not turn right (it may sit on a straight side); every
     // ray from the corner must lie within the corner's own angle (at most a half turn) and
     // turn left from the one before, so the rays sweep that angle once and the triangles
-    // neither overlap nor leave gaps. Convex sections, the usual cut,
-    // pass; any other ring goes to the ear clipper. Returns whether it fanned. `numbered`: the
-    // ring is the whole cap, and the fan gives its vertices their numbers itself (as
-    // NumberCapVertices would for the cap as a whole).
+    // neither overlap nor leave gaps. Convex sections, the usual cut, pass; any other ring
+    // goes to the ear clipper. Returns whether it fanned. `numbered`: the ring is the whole
+    // cap, and the fan gives its vertices their numbers itself (as NumberCapVertices would for
+    // the cap as a whole).
     bool Fan(uint32_t outerIndex, bool numbered);
 
     // A loop with no area to speak of, capped in its own order so the piece stays closed.
