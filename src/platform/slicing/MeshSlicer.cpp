@@ -66,6 +66,25 @@ __m128i LaneCode(uint32_t side, unsigned mask, __m128 lanes, uint32_t count) {
 }
 #endif
 
+#if defined(ORCHARD_SLICER_AVX2)
+// For each mask of eight lanes: every lane's rank among the set lanes before it.
+struct LaneRanks {
+    alignas(8) uint8_t rank[256][8];
+};
+constexpr LaneRanks MakeLaneRanks() {
+    LaneRanks t{};
+    for (unsigned m = 0; m < 256; ++m) {
+        uint8_t seen = 0;
+        for (unsigned k = 0; k < 8; ++k) {
+            t.rank[m][k] = seen;
+            seen += static_cast<uint8_t>((m >> k) & 1u);
+        }
+    }
+    return t;
+}
+constexpr LaneRanks kLaneRanks = MakeLaneRanks();
+#endif
+
 SliceScratch& LocalScratch() {
     thread_local SliceScratch scratch;
     return scratch;
@@ -157,17 +176,19 @@ private:
     }
 
 #if defined(ORCHARD_SLICER_AVX2)
-    // Classify eight vertices at a time. Each lane's rank among its side's lanes is a prefix
-    // sum of one word that counts negative lanes in its low half and positive lanes in its high
-    // half, so both sides are numbered at once and a block adds to the running counts with no
-    // look-up. A block with a vertex on the plane goes one vertex at a time. Returns where it
-    // stopped (the last few vertices are left).
-    __attribute__((target("avx2"))) static size_t ClassifyAvx2(ClassifyState& c, size_t n) {
+    // Each lane's rank among the set lanes of an eight-lane mask.
+    __attribute__((target("avx2"))) static __m256i LaneRanksOf(unsigned mask) {
+        return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(kLaneRanks.rank[mask])));
+    }
+
+    // Classify eight vertices at a time. Each lane's rank among its side's lanes comes from a
+    // table by the block's mask of negative lanes (the positive ones are the rest), which takes
+    // fewer shuffles than adding up the lanes in registers. A block with a vertex on the plane
+    // goes one vertex at a time. Returns where it stopped (the last few vertices are left).
+    __attribute__((target("avx2,popcnt"))) static size_t ClassifyAvx2(ClassifyState& c, size_t n) {
         const __m256 vnx = _mm256_set1_ps(c.nx), vny = _mm256_set1_ps(c.ny), vnz = _mm256_set1_ps(c.nz);
         const __m256 vd0 = _mm256_set1_ps(c.d0), vEps = _mm256_set1_ps(c.eps), vNegEps = _mm256_set1_ps(-c.eps);
         const __m256 absMask = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF)), vMax = _mm256_set1_ps(FLT_MAX);
-        const __m256i one = _mm256_set1_epi32(1), high = _mm256_set1_epi32(0x10000), low16 = _mm256_set1_epi32(0xFFFF);
-        const __m256i lastLane = _mm256_set1_epi32(7);
         __m256 bad = _mm256_setzero_ps();
         // The next code of each side, side bits included, in every lane.
         __m256i negNext = _mm256_set1_epi32(static_cast<int>((kNeg << kSideShift) | c.count[kNeg]));
@@ -203,20 +224,14 @@ private:
                 posNext = _mm256_set1_epi32(static_cast<int>((kPos << kSideShift) | c.count[kPos]));
                 continue;
             }
-            const __m256i negLanes = _mm256_castps_si256(neg), posLanes = _mm256_castps_si256(pos);
-            const __m256i own = _mm256_or_si256(_mm256_and_si256(negLanes, one), _mm256_and_si256(posLanes, high));
-            // Inclusive prefix sum: within each half, then the low half's total into the high.
-            __m256i sum = _mm256_add_epi32(own, _mm256_slli_si256(own, 4));
-            sum = _mm256_add_epi32(sum, _mm256_slli_si256(sum, 8));
-            sum = _mm256_add_epi32(sum, _mm256_permute2x128_si256(_mm256_shuffle_epi32(sum, 0xFF), sum, 0x08));
-            const __m256i before = _mm256_sub_epi32(sum, own);
-            const __m256i negCode = _mm256_add_epi32(negNext, _mm256_and_si256(before, low16));
-            const __m256i posCode = _mm256_add_epi32(posNext, _mm256_srli_epi32(before, 16));
+            const unsigned negative = static_cast<unsigned>(_mm256_movemask_ps(neg)), positive = 0xFFu & ~negative;
+            const __m256i negRank = LaneRanksOf(negative), posRank = LaneRanksOf(positive);
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(c.code + i),
-                                _mm256_or_si256(_mm256_and_si256(negLanes, negCode), _mm256_and_si256(posLanes, posCode)));
-            const __m256i total = _mm256_permutevar8x32_epi32(sum, lastLane);
-            negNext = _mm256_add_epi32(negNext, _mm256_and_si256(total, low16));
-            posNext = _mm256_add_epi32(posNext, _mm256_srli_epi32(total, 16));
+                                _mm256_blendv_epi8(_mm256_add_epi32(posNext, posRank), _mm256_add_epi32(negNext, negRank),
+                                                   _mm256_castps_si256(neg)));
+            const int negatives = __builtin_popcount(negative);
+            negNext = _mm256_add_epi32(negNext, _mm256_set1_epi32(negatives));
+            posNext = _mm256_add_epi32(posNext, _mm256_set1_epi32(8 - negatives));
         }
         c.count[kNeg] = static_cast<uint32_t>(_mm256_cvtsi256_si32(negNext)) & kIndexMask;
         c.count[kPos] = static_cast<uint32_t>(_mm256_cvtsi256_si32(posNext)) & kIndexMask;
@@ -236,7 +251,7 @@ private:
         ClassifyState c{verts_, n_.x, n_.y, n_.z, dist_, eps_, s_.dist.data(), s_.code.data(), {0, 0, 0}, true};
         size_t i = 0;
 #if defined(ORCHARD_SLICER_AVX2)
-        static const bool avx2 = __builtin_cpu_supports("avx2");
+        static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
         if (avx2) i = ClassifyAvx2(c, vertexCount_);
 #endif
 #if defined(__SSE2__)
