@@ -31,6 +31,17 @@ void AddFacing(Mesh& m, uint32_t a, uint32_t b, uint32_t c, const Vector3& outwa
     m.indices.insert(m.indices.end(), {a, b, c});
 }
 
+// Surface area of the triangles at indices [start, start + count), all of them by default.
+double TrianglesArea(const Mesh& m, uint32_t start = 0, uint32_t count = ~0u) {
+    const size_t end = std::min<size_t>(m.indices.size(), size_t{start} + count);
+    double sum = 0;
+    for (size_t t = start; t + 3 <= end; t += 3)
+        sum += 0.5 * Vector3::Cross(m.vertices[m.indices[t + 1]].position - m.vertices[m.indices[t]].position,
+                                    m.vertices[m.indices[t + 2]].position - m.vertices[m.indices[t]].position)
+                         .Magnitude();
+    return sum;
+}
+
 Mesh Finish(Mesh m) {
     m.EnsureSubMesh();
     m.RecalculateBounds();
@@ -661,28 +672,20 @@ TEST(MeshSlicer, SkinFromSeveralSubMeshesStaysSkinAndAnEarlierCutFaceStaysCutFac
     const uint32_t n = static_cast<uint32_t>(mesh.indices.size()) / 3;
     const uint32_t a = 3 * (n / 3), b = 3 * (2 * n / 3);
     mesh.subMeshes = {{0, a}, {a, b - a}, {b, 3 * n - b}};
-    auto area = [](const Mesh& m, uint32_t start, uint32_t count) {
-        double sum = 0;
-        for (uint32_t t = start; t < start + count; t += 3)
-            sum += 0.5 * Vector3::Cross(m.vertices[m.indices[t + 1]].position - m.vertices[m.indices[t]].position,
-                                        m.vertices[m.indices[t + 2]].position - m.vertices[m.indices[t]].position)
-                             .Magnitude();
-        return sum;
-    };
     const SlicePlane plane = Plane({0.3f, 1, 0.1f}, 0.02f);
     const SliceResult r = MeshSlicer::Slice(mesh, plane);
     ExpectSplitConserves(mesh, r);
     const Mesh& neg = *r.negative;
     const Mesh& pos = *r.positive;
-    const double skin = area(mesh, 0, a) + area(mesh, b, 3 * n - b);
-    const double cutFace = area(mesh, a, b - a);
-    EXPECT_NEAR(area(neg, 0, neg.subMeshes[0].indexCount) + area(pos, 0, pos.subMeshes[0].indexCount), skin, 1e-4 * skin);
+    const double skin = TrianglesArea(mesh, 0, a) + TrianglesArea(mesh, b, 3 * n - b);
+    const double cutFace = TrianglesArea(mesh, a, b - a);
+    EXPECT_NEAR(TrianglesArea(neg, 0, neg.subMeshes[0].indexCount) + TrianglesArea(pos, 0, pos.subMeshes[0].indexCount), skin, 1e-4 * skin);
     // Sub-mesh 1 holds the earlier cut face's share and the new cap, which both pieces have
     // (on the negative piece its vertices face along the plane's normal).
     const Vector3 up = plane.normal.Normalized();
     double section = 0;
     for (uint32_t t = neg.subMeshes[1].indexStart; t < neg.subMeshes[1].indexStart + neg.subMeshes[1].indexCount; t += 3)
-        if ((neg.vertices[neg.indices[t]].normal - up).Magnitude() < 1e-5f) section += area(neg, t, 3);
+        if ((neg.vertices[neg.indices[t]].normal - up).Magnitude() < 1e-5f) section += TrianglesArea(neg, t, 3);
     EXPECT_GT(section, 0.1);
     EXPECT_NEAR(MeshSlicer::CapArea(neg) + MeshSlicer::CapArea(pos), cutFace + 2 * section, 1e-4 * (cutFace + section));
 }
@@ -790,15 +793,7 @@ TEST(MeshSlicer, OpenMeshesCutWithoutCapOnTheOpenPart) {
     EXPECT_EQ(q.positive->subMeshes[1].indexCount, 0u);
     EXPECT_FALSE(MeshSlicer::IsClosed(*q.negative, kWeld));
     // The pieces tile the quad: their areas add up to its 4 square units.
-    auto area = [](const Mesh& m) {
-        float a = 0;
-        for (size_t t = 0; t < m.indices.size(); t += 3)
-            a += 0.5f * Vector3::Cross(m.vertices[m.indices[t + 1]].position - m.vertices[m.indices[t]].position,
-                                       m.vertices[m.indices[t + 2]].position - m.vertices[m.indices[t]].position)
-                            .Magnitude();
-        return a;
-    };
-    EXPECT_NEAR(area(*q.negative) + area(*q.positive), 4.0f, 1e-5f);
+    EXPECT_NEAR(TrianglesArea(*q.negative) + TrianglesArea(*q.positive), 4.0, 1e-5);
     // A quad lying in the plane goes to the side its face looks away from.
     const SliceResult flat = MeshSlicer::Slice(quad, Plane({0, 1, 0}, 0.0f));
     EXPECT_TRUE(flat.negative);
@@ -874,21 +869,13 @@ TEST(MeshSlicer, OpenPagesMeetingAtTheirSpineAreCutWithoutACap) {
         {"two pages whose outlines both leave the spine", Book({0, 90}, {1, 1}, false)},
         {"three pages on one spine edge", Book({0, 120, 240}, {1, 1, 1}, true)},
     };
-    auto area = [](const Mesh& m) {
-        double a = 0;
-        for (size_t t = 0; t + 2 < m.indices.size(); t += 3)
-            a += 0.5 * Vector3::Cross(m.vertices[m.indices[t + 1]].position - m.vertices[m.indices[t]].position,
-                                      m.vertices[m.indices[t + 2]].position - m.vertices[m.indices[t]].position)
-                           .Magnitude();
-        return a;
-    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const SliceResult r = MeshSlicer::Slice(c.book, Plane({0, 1, 0.2f}, 0.5f));
         ASSERT_TRUE(r.negative && r.positive);
         EXPECT_EQ(r.negative->subMeshes[1].indexCount, 0u);
         EXPECT_EQ(r.positive->subMeshes[1].indexCount, 0u);
-        EXPECT_NEAR(area(*r.negative) + area(*r.positive), area(c.book), 1e-5);
+        EXPECT_NEAR(TrianglesArea(*r.negative) + TrianglesArea(*r.positive), TrianglesArea(c.book), 1e-5);
         for (const Mesh* piece : {r.negative.get(), r.positive.get()})
             for (uint32_t i : piece->indices) ASSERT_LT(i, piece->vertices.size());
     }
