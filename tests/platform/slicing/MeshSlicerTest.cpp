@@ -679,7 +679,9 @@ TEST(MeshSlicer, SkinFromSeveralSubMeshesStaysSkinAndAnEarlierCutFaceStaysCutFac
     const Mesh& pos = *r.positive;
     const double skin = TrianglesArea(mesh, 0, a) + TrianglesArea(mesh, b, 3 * n - b);
     const double cutFace = TrianglesArea(mesh, a, b - a);
-    EXPECT_NEAR(TrianglesArea(neg, 0, neg.subMeshes[0].indexCount) + TrianglesArea(pos, 0, pos.subMeshes[0].indexCount), skin, 1e-4 * skin);
+    const double skins = TrianglesArea(neg, 0, neg.subMeshes[0].indexCount) +
+                         TrianglesArea(pos, 0, pos.subMeshes[0].indexCount);
+    EXPECT_NEAR(skins, skin, 1e-4 * skin);
     // Sub-mesh 1 holds the earlier cut face's share and the new cap, which both pieces have
     // (on the negative piece its vertices face along the plane's normal).
     const Vector3 up = plane.normal.Normalized();
