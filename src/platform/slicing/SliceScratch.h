@@ -117,7 +117,7 @@ struct SliceScratch {
     std::vector<std::pair<double, uint32_t>> candidates;
     std::vector<uint32_t> capTris, capVertex, capPoints;
     std::vector<uint32_t> ringPoints;   // a fanned ring's points from its apex on
-    std::vector<double> ringU, ringV;   // a ring's plane coordinates, twice round
+    std::vector<double> ringU, ringV;   // a ring's plane coordinates, round once and on to its apex
     // The cap points' extent in the plane's (u, v) coordinates.
     double capMinU = 0.0, capMaxU = 0.0, capMinV = 0.0, capMaxV = 0.0;
 };
