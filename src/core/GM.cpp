@@ -52,6 +52,8 @@ void GM::BuildScene() {
     gameState = GameState::ready;
     RefHolder::Instance().levelCoin = 0;
     isOver = false;
+    lostRun_ = false;
+    winHeld_ = false;
 
     GameObject* root = GameObject::Create("root");
     root->transform().SetPosition(Vector3::Zero());
@@ -107,7 +109,14 @@ void GM::PlaySound() {
     }
 }
 
+// The first result of a run stands until the next build: a loss heard while the win window
+// shows does nothing, and a win heard while the lose window shows is held for a revive.
 void GM::OnWin() {
+    if (isOver) {
+        if (lostRun_) winHeld_ = true;
+        return;
+    }
+    isOver = true;
     Vornix::Instance().EndRecord();
     GameDataStruct& data = GameData::Instance()._gameData;
     data.NextLevel();
@@ -118,9 +127,23 @@ void GM::OnWin() {
 }
 
 void GM::OnLose() {
+    if (isOver) return;
+    isOver = true;
+    lostRun_ = true;
     UIPageManager::instance().openPage(PageType::lose);
     GameOver();
     GameData::Instance().SaveOrReport();
+}
+
+void GM::ContinueRun() {
+    if (!lostRun_) return;
+    isOver = false;
+    lostRun_ = false;
+    // The run reached its end while the lose window showed (the gift burst behind it).
+    if (winHeld_) {
+        winHeld_ = false;
+        OnWin();
+    }
 }
 
 void GM::GameOver() { platform::Tweens::Pause(player->transform()); }
