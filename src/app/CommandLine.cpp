@@ -36,7 +36,9 @@ const char* CommandLine::Usage() {
            "    --json                    machine-readable lines instead of text\n"
            "  --dump-level N              print the course of level N as JSON\n"
            "  --screenshot FILE.png       render offscreen; --level N, --frames K, --size WxH\n"
-           "common: --data-dir DIR, --content DIR, --ads ready|none|fail, --help, --version\n";
+           "common: --data-dir DIR, --content DIR, --ads ready|none|fail, --help, --version\n"
+           "  --verbose                   the whole log on stderr (else warnings and errors; the log\n"
+           "                              file orchard.log in the data folder has every line)\n";
 }
 
 std::optional<CommandLine> CommandLine::Parse(int argc, const char* const* argv, std::string& error) {
@@ -84,6 +86,8 @@ std::optional<CommandLine> CommandLine::Parse(int argc, const char* const* argv,
             cl.miss = true;
         } else if (a == "--json") {
             cl.json = true;
+        } else if (a == "--verbose") {
+            cl.verbose = true;
         } else if (a == "--frames") {
             if (!count(cl.frames, 0)) return std::nullopt;
         } else if (a == "--levels") {
