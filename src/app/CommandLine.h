@@ -12,6 +12,7 @@ struct CommandLine {
     bool miss = false;
     bool json = false;
     bool verbose = false;
+    bool events = false;
     std::optional<int> frames;
     std::optional<int> levels;
     std::optional<int> dumpLevel;

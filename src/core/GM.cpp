@@ -5,6 +5,8 @@
 #include "core/GameData.h"
 #include "core/GameLoader.h"
 #include "core/RefHolder.h"
+#include "data/TrailDataMgr.h"
+#include "data/WeaponDataMgr.h"
 #include "gameplay/Fruit.h"
 #include "gameplay/Player.h"
 #include "level/LevelCreator.h"
@@ -23,11 +25,25 @@ using platform::GameObject;
 using platform::MissingReferenceError;
 using platform::Vector3;
 
+namespace {
+
+// The integer ids a table's rows are keyed by.
+std::vector<int32_t> TableIds(const ExcelParser::DataDictionary& rows) {
+    std::vector<int32_t> ids;
+    for (const auto& row : rows)
+        if (const int32_t* id = std::get_if<int32_t>(&row.first)) ids.push_back(*id);
+    return ids;
+}
+
+}  // namespace
+
 void GM::Init() {
     EventCenter::AddListener(EventType::win, CallBack<>(this, &GM::OnWin));
     EventCenter::AddListener(EventType::lose, CallBack<>(this, &GM::OnLose));
     EventCenter::AddListener(EventType::clickNextLevel, CallBack<>(this, &GM::OnNextLevelClick));
     GameData::Instance().LoadGameData();
+    GameData::Instance().BringIntoRange(TableIds(WeaponDataMgr::instance().idDataDic),
+                                        TableIds(TrailDataMgr::instance().idDataDic));
     audioClip = platform::Resources::LoadSound("sound");
     audioSource = Camera::RequireMain().gameObject().GetComponent<platform::AudioSource>();
 }
@@ -103,9 +119,11 @@ void GM::OnWin() {
     isOver = true;
     Vornix::Instance().EndRecord();
     GameDataStruct& data = GameData::Instance()._gameData;
-    data._level += 1;
+    data.NextLevel();
     UIPageManager::instance().openPage(PageType::win);
     AnalyticsEvents::SendLevelComplete(data._level);
+    // The won level, and the energy or trail the win window just gave, survive a crash from here.
+    GameData::Instance().SaveOrReport();
 }
 
 void GM::OnLose() {
@@ -114,6 +132,7 @@ void GM::OnLose() {
     lostRun_ = true;
     UIPageManager::instance().openPage(PageType::lose);
     GameOver();
+    GameData::Instance().SaveOrReport();
 }
 
 void GM::ContinueRun() {
@@ -152,7 +171,7 @@ void GM::CleanScene() {
 }
 
 void GM::OnFocus(bool focused) {
-    if (!focused) GameData::Instance().SaveGameData();
+    if (!focused) GameData::Instance().SaveOrReport();
 }
 
-void GM::OnQuit() { GameData::Instance().SaveGameData(); }
+void GM::OnQuit() { GameData::Instance().SaveOrReport(); }
