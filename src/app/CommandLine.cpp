@@ -34,6 +34,7 @@ const char* CommandLine::Usage() {
            "    --levels N                stop after N levels; one line per level and a summary\n"
            "    --miss                    the bot never cuts (to reach losses)\n"
            "    --json                    machine-readable lines instead of text\n"
+           "    --events                  with --json, also one line per game event\n"
            "  --dump-level N              print the course of level N as JSON\n"
            "  --screenshot FILE.png       render offscreen; --level N, --frames K, --size WxH\n"
            "common: --data-dir DIR, --content DIR, --ads ready|none|fail, --help, --version\n";
@@ -84,6 +85,8 @@ std::optional<CommandLine> CommandLine::Parse(int argc, const char* const* argv,
             cl.miss = true;
         } else if (a == "--json") {
             cl.json = true;
+        } else if (a == "--events") {
+            cl.events = true;
         } else if (a == "--frames") {
             if (!count(cl.frames, 0)) return std::nullopt;
         } else if (a == "--levels") {

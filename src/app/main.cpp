@@ -49,6 +49,7 @@ std::function<void()> BootScene(const CommandLine& cl) {
         AutoPlayer* player = bot->AddComponent<AutoPlayer>();
         player->miss = cl.miss;
         player->json = cl.json;
+        player->events = cl.events && cl.json;
         player->levels = cl.levels ? *cl.levels : 0;
     };
 }
