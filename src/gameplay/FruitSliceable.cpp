@@ -74,7 +74,7 @@ void FruitSliceable::OnTriggerEnter(Collider& other) {
 }
 
 platform::Task FruitSliceable::Slice(Ref<Collider> other) {
-    GameData::Instance()._gameData._money += kCoinsPerCut;
+    GameData::Instance()._gameData.AddMoney(kCoinsPerCut);
     EventCenter::Broadcast(EventType::add_money_after_slice);
     co_await platform::NextFrame();
 
