@@ -1,5 +1,6 @@
 #include "platform/log/Debug.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace platform {
@@ -94,7 +95,11 @@ void Debug::SetLogFile(const std::string& path) {
 void Debug::AddSecret(const std::string& secret) {
     LogState& s = State();
     std::lock_guard<std::mutex> lock(s.mutex);
-    if (!secret.empty()) s.secrets.push_back(secret);
+    if (secret.size() < kMinSecretLength) return;
+    // Longest first, so a secret that is part of a longer one cannot break the longer one's mask.
+    auto at = std::find_if(s.secrets.begin(), s.secrets.end(),
+                           [&](const std::string& kept) { return kept.size() < secret.size(); });
+    s.secrets.insert(at, secret);
 }
 
 }  // namespace platform

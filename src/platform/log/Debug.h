@@ -38,7 +38,11 @@ public:
     static void SetEcho(bool on);
     /// Also appends every line to this file; an empty path stops the file output.
     static void SetLogFile(const std::string& path);
-    /// Registers a text that must never appear in the log; occurrences are masked.
+    /// Secrets shorter than this are never used as masks: they would hide ordinary words and
+    /// numbers all over the log, and are too short to be keys anyway.
+    static constexpr size_t kMinSecretLength = 6;
+    /// Registers a text that must never appear in the log; occurrences are masked, the longest
+    /// secrets first. A text shorter than kMinSecretLength is ignored.
     static void AddSecret(const std::string& secret);
 
 private:
