@@ -59,7 +59,9 @@ const char* CommandLine::Usage() {
            "    --events                  with --json, also one line per game event\n"
            "  --dump-level N              print the course of level N as JSON\n"
            "  --screenshot FILE.png       render offscreen; --level N, --frames K, --size WxH\n"
-           "common: --data-dir DIR, --content DIR, --ads ready|none|fail, --help, --version\n";
+           "common: --data-dir DIR, --content DIR, --ads ready|none|fail, --help, --version\n"
+           "  --verbose                   the whole log on stderr (else warnings and errors; the log\n"
+           "                              file orchard.log in the data folder has every line)\n";
 }
 
 std::optional<CommandLine> CommandLine::Parse(int argc, const char* const* argv, std::string& error) {
@@ -107,6 +109,8 @@ std::optional<CommandLine> CommandLine::Parse(int argc, const char* const* argv,
             cl.miss = true;
         } else if (a == "--json") {
             cl.json = true;
+        } else if (a == "--verbose") {
+            cl.verbose = true;
         } else if (a == "--events") {
             cl.events = true;
         } else if (a == "--frames") {

@@ -11,6 +11,7 @@ struct CommandLine {
     bool autoplay = false;
     bool miss = false;
     bool json = false;
+    bool verbose = false;
     bool events = false;
     std::optional<int> frames;
     std::optional<int> levels;

@@ -105,6 +105,18 @@ int Finish(int code, const StartUp& startUp) {
     return code;
 }
 
+// The game's log: every line to orchard.log in the data folder (the last run's file kept as
+// orchard.previous.log), and to stderr only warnings and errors unless --verbose.
+void StartLog(const CommandLine& cl) {
+    platform::Debug::SetVerbose(cl.verbose);
+    const std::filesystem::path dir = platform::Application::persistentDataPath();
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    const std::string path = (dir / "orchard.log").string();
+    if (!platform::Debug::StartLogFile(path, (dir / "orchard.previous.log").string()))
+        platform::Debug::LogWarning("cannot write the log file " + path);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -145,6 +157,8 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
+
+    StartLog(cl);
 
     if (cl.ads) {
         platform::AdsMode mode;

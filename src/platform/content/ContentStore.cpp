@@ -8,6 +8,7 @@
 
 #include "platform/app/Application.h"
 #include "platform/content/ContentError.h"
+#include "platform/content/ModelFile.h"
 #include "platform/content/TemplateLoader.h"
 #include "platform/scene/Engine.h"
 
@@ -72,6 +73,19 @@ void ContentStore::CheckKey(const std::string& key) {
 
 std::string ContentStore::TemplateFile(const std::string& key) { return AssetFile(key, ".json"); }
 std::string ContentStore::PictureFile(const std::string& key) { return AssetFile(key, ".png"); }
+
+std::string ContentStore::ModelPath(const std::string& key) { return AssetFile(key, ".glb"); }
+
+std::shared_ptr<const Mesh> ContentStore::LoadModel(const std::string& key) {
+    CheckKey(key);
+    if (auto it = models_.find(key); it != models_.end()) return it->second;
+    const std::string file = ModelPath(key);
+    std::string bytes = ReadWholeFile(file, key);
+    filesRead_++;
+    auto mesh = std::make_shared<const Mesh>(ModelFile::ParseGlb(std::vector<uint8_t>(bytes.begin(), bytes.end()), file));
+    models_[key] = mesh;
+    return mesh;
+}
 
 const AssetRequestHandle::State* ContentStore::Kept(Kind kind, const std::string& key) const {
     const auto& map = kind == Kind::Template ? templates_ : pictures_;

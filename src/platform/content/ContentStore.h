@@ -12,6 +12,7 @@
 
 #include "platform/async/FrameJobs.h"
 #include "platform/content/AssetRequest.h"
+#include "platform/render/Mesh.h"
 #include "platform/render/Picture.h"
 #include "platform/scene/EngineSystem.h"
 #include "platform/scene/GameObject.h"
@@ -74,6 +75,9 @@ public:
     GameObject* LoadTemplate(const std::string& key);
     /// The picture of `key`, loaded now when needed.
     Picture* LoadPicture(const std::string& key);
+    /// The mesh of the model `key` (<content>/assets/<key>.glb, see ModelFile), loaded now when
+    /// needed and shared by every object that shows it. Throws like Load.
+    std::shared_ptr<const Mesh> LoadModel(const std::string& key);
 
     /// True when the asset of `key` has finished loading and is kept.
     template <typename T>
@@ -87,6 +91,8 @@ public:
     static std::string TemplateFile(const std::string& key);
     /// The file of a picture key: <content>/assets/<key>.png.
     static std::string PictureFile(const std::string& key);
+    /// The file of a model key: <content>/assets/<key>.glb.
+    static std::string ModelPath(const std::string& key);
 
     /// Runs file work on the worker thread (the default unless built with ORCHARD_NO_THREADS) or on
     /// the main thread in the next frame. Loads already started keep their way.
@@ -113,6 +119,7 @@ private:
 
     std::unordered_map<std::string, StatePtr> templates_;
     std::unordered_map<std::string, StatePtr> pictures_;
+    std::unordered_map<std::string, std::shared_ptr<const Mesh>> models_;
     std::atomic<int> filesRead_{0};
     FrameJobs<Job> jobs_;
     std::function<void(const std::string&)> failureListener_;
