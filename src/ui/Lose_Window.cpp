@@ -30,8 +30,8 @@ int32_t Lose_Window::GetWitchTrailIcon() { return TrailUnlock::NextLockedTrail()
 void Lose_Window::OnEnable() {
     OMSDK::Instance().showInterAd();
 
-    TrailUnlock::ShowProgress(GetWitchTrailIcon(), *_unlockSlider, *_particleImg, *this, false);
-    TrailUnlock::CountUpLevelCoins(*_coinText, *this);
+    const float ratio = TrailUnlock::ShowProgress(GetWitchTrailIcon(), *_unlockSlider, *_particleImg, false);
+    StartCoroutine(TrailUnlock::CountUp(_unlockSlider, ratio, _coinText, platform::Ref<platform::Component>(this)));
 }
 
 void Lose_Window::OnNextClick() {

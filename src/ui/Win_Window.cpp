@@ -47,8 +47,8 @@ void Win_Window::OnEnable() {
     data.energy += kEnergyPerWin;
     OMSDK::Instance().showInterAd();
 
-    TrailUnlock::ShowProgress(GetWitchTrailIcon(), *_unlockSlider, *_particleImg, *this, true);
-    TrailUnlock::CountUpLevelCoins(*_coinText, *this);
+    const float ratio = TrailUnlock::ShowProgress(GetWitchTrailIcon(), *_unlockSlider, *_particleImg, true);
+    StartCoroutine(TrailUnlock::CountUp(_unlockSlider, ratio, _coinText, platform::Ref<platform::Component>(this)));
 }
 
 void Win_Window::OnNextClick() {

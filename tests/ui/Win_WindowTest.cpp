@@ -171,3 +171,37 @@ TEST_F(Win_WindowTest, ShareOnlyReachesTheBridge) {
     EXPECT_TRUE(page.activeSelf());
     EXPECT_EQ(platform::Debug::ErrorCount(), 0);
 }
+
+// An interstitial shown as the window opens covers it: the slider and the coins wait at their
+// start until the advert closes, then fill over the usual 1.5 s. The award is made at once.
+TEST_F(Win_WindowTest, AnInterstitialOverTheWindowHoldsItsCountUpsUntilItCloses) {
+    refs().levelCoin = 25;
+    save().energy = 0;
+    save().trailUnLockId = {1, 2};
+    ads().interstitialReady = true;
+    Win();
+    ASSERT_EQ(ads().interstitialScenes, std::vector<std::string>{"Your Video SceneName"});
+    EXPECT_FLOAT_EQ(save().energy, 100.0f);
+    engine().RunFor(3.0f);
+    EXPECT_EQ(CoinText(), "X0");
+    EXPECT_EQ(TrailSlider().value(), 0.0f);
+
+    AdEventArgs args;
+    args.scene = "Your Video SceneName";
+    ads().Fire(AdEvent::InterstitialClosed, args);
+    engine().RunFor(0.75f);
+    EXPECT_GT(std::stoi(CoinText().substr(1)), 0);
+    EXPECT_LT(std::stoi(CoinText().substr(1)), 25);
+    engine().RunFor(0.9f);
+    EXPECT_EQ(CoinText(), "X25");
+    EXPECT_NEAR(TrailSlider().value(), 1.0f / 3.0f, 1e-5f);
+
+    // A network that fails to show it does not hold them either.
+    pages().closePage(PageType::win, false);
+    gm().Restart();
+    refs().levelCoin = 10;
+    Win();
+    ads().Fire(AdEvent::InterstitialShowFailed);
+    engine().RunFor(1.6f);
+    EXPECT_EQ(CoinText(), "X10");
+}
