@@ -5,6 +5,7 @@
 #include "services/OMSDK.h"
 #include "ui/TrailUnlock.h"
 #include "ui/UIPageManager.h"
+#include "ui/VideoButton.h"
 #include "ui/WindowLookup.h"
 
 using platform::Ref;
@@ -22,6 +23,7 @@ void Lose_Window::OnCreate() {
     _continueBtn->onClick.AddListener([self] {
         if (self) self->OnContinueClick();
     });
+    _continueBtn->gameObject().AddComponent<VideoButton>();
     _coinText = &WindowLookup::Get<platform::Text>(root, "bg/coin_bg/coin_text");
 }
 

@@ -164,11 +164,18 @@ TEST_F(Win_WindowTest, AVideoEndingAfterThePlayerWentOnPaysAndSkipsNoLevel) {
     EXPECT_EQ(TextAt(PageType::main, "TopAre/CoinBtn/Text"), "120");
 }
 
-TEST_F(Win_WindowTest, ShareOnlyReachesTheBridge) {
+// The bridge shares nothing outside its platform; the press is still seen to be taken.
+TEST_F(Win_WindowTest, ShareReachesTheBridgeAndItsTipSaysShared) {
     platform::GameObject& page = Win();
     platform::Debug::ClearCapture();
+    platform::GameObject& tip = At(PageType::win, "bg/shareBtn/tip");
+    EXPECT_FALSE(tip.activeSelf());
     Click(PageType::win, "bg/shareBtn");
     EXPECT_TRUE(page.activeSelf());
+    EXPECT_TRUE(tip.activeSelf());
+    EXPECT_EQ(TextAt(PageType::win, "bg/shareBtn/tip/label"), "Shared!");
+    engine().RunFor(1.6f);
+    EXPECT_FALSE(tip.activeSelf());
     EXPECT_EQ(platform::Debug::ErrorCount(), 0);
 }
 
