@@ -85,13 +85,11 @@ void AdPlaceholderView::OnCreate() {
 
     title_ = &AddText(AddRect(panel.gameObject(), "title", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 330}, {900, 110}),
                       "Rewarded video", 80, Color::White());
-    scene_ = &AddText(AddRect(panel.gameObject(), "scene", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 240}, {900, 60}), "", 40,
-                      Color::FromHex("#9AA4B8"));
     RectTransform& ring = AddRect(panel.gameObject(), "ring", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -20}, {300, 300});
     AddImage(ring, Color::FromHex("#FFFFFF26"), "ui/circle").SetRaycastTarget(false);
     countdown_ = &AddText(AddRect(ring.gameObject(), "countdown", {0, 0}, {1, 1}, {}, {}), "", 150, Color::White());
-    AddText(AddRect(panel.gameObject(), "note", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -290}, {900, 60}),
-            "Closing early forfeits the reward", 36, Color::FromHex("#9AA4B8"));
+    rewardNote_ = &AddText(AddRect(panel.gameObject(), "note", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -290}, {900, 60}),
+                           "Closing early forfeits the reward", 36, Color::FromHex("#9AA4B8"));
 
     RectTransform& closeRect = AddRect(panel.gameObject(), "close", {1, 1}, {1, 1}, {-100, -110}, {130, 130});
     AddImage(closeRect, Color::FromHex("#FFFFFF33"), "ui/circle");
@@ -124,12 +122,15 @@ void AdPlaceholderView::OnLateFrame() {
     const platform::AdPlaceholder shown = network ? network->placeholder() : platform::AdPlaceholder{};
     placeholder_->SetActive(shown.visible);
     if (shown.visible) {
-        title_->SetText(shown.format == platform::AdFormat::Rewarded ? "Rewarded video" : "Advert");
-        scene_->SetText(shown.scene);
+        // The placement's scene name is for the log; the player reads only the network's own words.
+        const bool rewarded = shown.format == platform::AdFormat::Rewarded;
+        title_->SetText(rewarded ? "Rewarded video" : "Advert");
+        rewardNote_->gameObject().SetActive(rewarded);
         countdown_->SetText(std::to_string(shown.countdown));
     }
 
-    const bool bannerShown = network && network->banner().visible;
+    // A full-screen advert covers everything, the banner included.
+    const bool bannerShown = network && network->banner().visible && !shown.visible;
     banner_->SetActive(bannerShown);
     if (bannerShown) {
         const platform::BannerState& state = network->banner();
