@@ -9,6 +9,7 @@
 
 #include "core/EventCenter.h"
 #include "platform/time/Time.h"
+#include "platform/ui/UiSystem.h"
 #include "platform/tween/TweenAnimation.h"
 #include "support/GameFixture.h"
 
@@ -70,6 +71,39 @@ TEST_F(Main_WindowTest, NoRunStartsWhileTheShopIsOpenOrTheGameRuns) {
     gm().gameState = GameState::running;
     Drag(kOpenSpace, {0, 80});
     EXPECT_TRUE(BottomShown()) << "already running: the start does not run again";
+}
+
+// A press that goes down on a control belongs to it, however far it drifts: released on the
+// button it is the button's click, released elsewhere nothing; never a run.
+TEST_F(Main_WindowTest, APressThatDriftsFromTheShopButtonNeverStartsTheRun) {
+    const Vector2 shop = platform::UiSystem::Get().ScreenPointOf(At(PageType::main, "RightAre/SwordBtn"));
+    const struct {
+        const char* what;
+        Vector2 drift;
+        bool opensShop;
+    } cases[] = {
+        {"drifts but stays on the button", {24, 0}, true},
+        {"drifts off the button", {-400, -300}, false},
+    };
+    for (const auto& c : cases) {
+        engine().virtualPointer().Press(shop);
+        engine().RunFrames(1);
+        for (int step = 1; step <= 4; ++step) {
+            engine().virtualPointer().MoveTo(shop + c.drift * (step / 4.0f));
+            engine().RunFrames(1);
+        }
+        EXPECT_EQ(gm().gameState, GameState::ready) << c.what;
+        engine().virtualPointer().Release();
+        engine().RunFrames(2);
+        EXPECT_EQ(gm().gameState, GameState::ready) << c.what;
+        EXPECT_EQ(Page(PageType::shop) != nullptr || !refs().canStart, c.opensShop) << c.what;
+        if (Page(PageType::shop) || !refs().canStart) {
+            WaitForPage(PageType::shop);
+            Click(PageType::shop, "close_btn");
+        }
+    }
+    Drag(kOpenSpace, {0, 80});
+    EXPECT_EQ(gm().gameState, GameState::running) << "a press in open space still starts it";
 }
 
 // The press position is recorded only while a run may start; a finger already down when the

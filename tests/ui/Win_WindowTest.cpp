@@ -70,6 +70,7 @@ TEST_F(Win_WindowTest, EachShowingAddsEnergyTowardsTheNextLockedTrail) {
         engine().RunFor(0.8f);
         EXPECT_NEAR(TrailSlider().value(), c.slider, 1e-5f) << c.what;
         pages().closePage(PageType::win, false);
+        gm().Restart();  // the next case is another run
     }
 }
 
@@ -94,6 +95,7 @@ TEST_F(Win_WindowTest, TheCoinTextCountsUpToTheLevelsCoins) {
     EXPECT_EQ(CoinText(), "X25");
 
     pages().closePage(PageType::win, false);
+    gm().Restart();
     refs().levelCoin = 0;
     Win();
     for (int i = 0; i < 4; ++i) {
