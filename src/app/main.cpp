@@ -57,6 +57,7 @@ std::function<void()> BootScene(const CommandLine& cl) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    GameBoot::NameTheGame();
     std::string error;
     std::optional<CommandLine> parsed = CommandLine::Parse(argc, argv, error);
     if (!parsed) {
