@@ -9,7 +9,9 @@
 #include "core/EventCenter.h"
 #include "core/GM.h"
 #include "core/GameData.h"
+#include "core/GameLoader.h"
 #include "core/RefHolder.h"
+#include "gameplay/Fruit.h"
 #include "level/LevelCreator.h"
 #include "level/LevelPathAnimate.h"
 #include "platform/content/ContentStore.h"
@@ -208,4 +210,17 @@ TEST_F(GMTest, AfterAReviveTheNextLossCountsAgain) {
     GameObject* page = UIPageManager::instance().pageObject(PageType::lose);
     ASSERT_NE(page, nullptr);
     EXPECT_TRUE(page->activeSelf());
+// Thrown fruit and cut pieces fly without a parent; a new build sweeps them away with the course,
+// so a fruit left hovering cannot end the next run at the new player's breaker.
+TEST_F(GMTest, ANewBuildSweepsAwayFruitFlyingOutsideTheCourse) {
+    Boot();
+    GM& gm = GM::Instance();
+    GameObject* loose = GameLoader::Instance().LoadFruit(1);
+    loose->AddComponent<Fruit>();
+    loose->transform().SetPosition(gm.player->transform().position() + Vector3{0, 0, 3});
+    GameObject* bystander = GameObject::Create("bystander");
+    Ref<GameObject> fruit(loose);
+    gm.Restart();
+    EXPECT_FALSE(fruit.alive());
+    EXPECT_EQ(GameObject::Find("bystander"), bystander) << "other objects at the top stay";
 }

@@ -10,6 +10,7 @@
 #include "core/EventCenter.h"
 #include "platform/time/Time.h"
 #include "platform/ui/UiSystem.h"
+#include "platform/tween/TweenAnimation.h"
 #include "support/GameFixture.h"
 
 using platform::Vector2;
@@ -201,4 +202,32 @@ TEST_F(Main_WindowTest, ADestroyedWindowNoLongerHearsTheEventBus) {
     EventCenter::Broadcast(EventType::on_slice_big);
     EventCenter::Broadcast(EventType::refresh_main_coin);
     EXPECT_EQ(refs().levelCoin, 0);
+}
+
+// Hits before the run do not carry into it: the count starts again when the run starts.
+TEST_F(Main_WindowTest, StartingTheRunStartsTheComboCountAgain) {
+    EventCenter::Broadcast(EventType::on_slice_big);
+    EventCenter::Broadcast(EventType::on_slice_big);
+    Drag(kOpenSpace, {0, 40});
+    ASSERT_EQ(gm().gameState, GameState::running);
+    EventCenter::Broadcast(EventType::on_slice_big);
+    EXPECT_EQ(TextAt(PageType::main, "comb"), "Combo X 1");
+    EXPECT_FALSE(Combo().activeSelf());
+}
+
+// The caption pops in from 0.4 of its size on every hit from the third, not only when it appears.
+TEST_F(Main_WindowTest, EachComboHitReplaysTheCaptionsPopFromItsStart) {
+    for (int i = 0; i < 3; ++i) EventCenter::Broadcast(EventType::on_slice_big);
+    auto& pop = Get<platform::TweenAnimation>(PageType::main, "comb");
+    const struct {
+        const char* what;
+        float after;  // seconds since the previous hit
+    } hits[] = {{"after the pop ended", 0.5f}, {"during the pop", 0.1f}};
+    for (const auto& h : hits) {
+        engine().RunFor(h.after);
+        EXPECT_GT(Combo().transform().localScale().x, 0.45f) << h.what;
+        EventCenter::Broadcast(EventType::on_slice_big);
+        EXPECT_TRUE(pop.isPlaying()) << h.what;
+        EXPECT_NEAR(Combo().transform().localScale().x, 0.4f, 1e-4f) << h.what;
+    }
 }

@@ -171,3 +171,24 @@ TEST_F(Win_WindowTest, ShareOnlyReachesTheBridge) {
     EXPECT_TRUE(page.activeSelf());
     EXPECT_EQ(platform::Debug::ErrorCount(), 0);
 }
+
+// Every showing of the page offers one interstitial, which plays when the ad SDK has one ready,
+// and sizes the trail icon to its picture whatever the size it had.
+TEST_F(Win_WindowTest, EveryShowingOffersOneInterstitialAndSizesTheTrailIconToItsPicture) {
+    for (bool ready : {true, false}) {
+        SCOPED_TRACE(ready ? "interstitial ready" : "none ready");
+        ads().interstitialReady = ready;
+        ads().interstitialScenes.clear();
+        for (int showing = 1; showing <= 2; ++showing) {
+            if (platform::GameObject* page = Page(PageType::win))
+                page->transform().Find("bg/Slider/trail_img")->gameObject().GetComponent<platform::RectTransform>()->SetSizeDelta({20, 30});
+            Win();
+            EXPECT_EQ(ads().interstitialScenes.size(), ready ? static_cast<size_t>(showing) : 0u) << "showing " << showing;
+            const auto& icon = Get<platform::Image>(PageType::win, "bg/Slider/trail_img");
+            ASSERT_NE(icon.sprite(), nullptr);
+            const platform::Vector2 native{static_cast<float>(icon.sprite()->width), static_cast<float>(icon.sprite()->height)};
+            EXPECT_EQ(Get<platform::RectTransform>(PageType::win, "bg/Slider/trail_img").sizeDelta(), native);
+            Click(PageType::win, "bg/next_btn");
+        }
+    }
+}
