@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/QuitSignal.h"
+#include "platform/app/Application.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/openal/OpenAlBackend.h"
 #include "platform/log/Debug.h"
@@ -21,6 +22,7 @@ int WindowHost::Run(const Options& options) {
     windowOptions.width = options.width;
     windowOptions.height = options.height;
     windowOptions.vsync = options.vsync;
+    windowOptions.title = platform::Application::name();
     std::string error;
     std::unique_ptr<platform::WindowContext> window = platform::WindowContext::Create(windowOptions, &error);
     if (!window) {

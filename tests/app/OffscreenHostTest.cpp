@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "app/DemoScene.h"
+#include "support/DemoScene.h"
 #include "app/HeadlessHost.h"
 #include "app/OffscreenHost.h"
 #include "platform/render/Picture.h"
