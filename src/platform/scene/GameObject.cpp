@@ -60,6 +60,13 @@ GameObject* GameObject::CreateAsset(const std::string& name) { return Engine::Cu
 
 void GameObject::SetName(const std::string& name) { name_ = name; }
 
+void GameObject::SetTag(const std::string& tag) {
+    if (indexed_) Index().Retag(*this, tag);
+    tag_ = tag;
+}
+
+SceneIndex& GameObject::Index() { return Engine::Current().sceneIndex(); }
+
 GameObject* GameObject::Instantiate(const GameObject& original, Transform* parent) {
     Engine::OptionalHookScope hooks;
     std::unordered_map<Object*, Object*> map;
@@ -98,6 +105,7 @@ GameObject* GameObject::Instantiate(const GameObject& original, Transform* paren
 
 void GameObject::MakeSceneObject() {
     inScene_ = true;
+    Index().Sync(*this);
     for (Transform* c : transform_->children()) c->gameObject().MakeSceneObject();
 }
 
@@ -131,6 +139,7 @@ void GameObject::RefreshActive(bool parentActive) {
     if (now == activeInHierarchy_) return;
     activeInHierarchy_ = now;
     if (inScene_ && !destroying_) {
+        Index().Sync(*this);
         if (now) {
             ActivateComponents();
         } else {
@@ -163,6 +172,7 @@ Component* GameObject::AddComponentInstance(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->gameObject_ = this;
     components_.push_back(std::move(c));
+    if (indexed_) Index().Added(*raw);
     if (inScene_ && activeInHierarchy_ && !destroying_) {
         Engine::HookScope scope(Engine::Current());
         raw->created_ = true;
@@ -196,17 +206,8 @@ GameObject* GameObject::Find(const std::string& name) {
     return nullptr;
 }
 
-GameObject* GameObject::FindWithTag(const std::string& tag) {
-    auto all = FindGameObjectsWithTag(tag);
-    return all.empty() ? nullptr : all.front();
-}
+GameObject* GameObject::FindWithTag(const std::string& tag) { return Index().FirstWithTag(tag); }
 
-std::vector<GameObject*> GameObject::FindGameObjectsWithTag(const std::string& tag) {
-    std::vector<GameObject*> all, out;
-    CollectAll(SceneRoots(), all, true);
-    for (GameObject* go : all)
-        if (go->tag_ == tag) out.push_back(go);
-    return out;
-}
+std::vector<GameObject*> GameObject::FindGameObjectsWithTag(const std::string& tag) { return Index().WithTag(tag); }
 
 }  // namespace platform
