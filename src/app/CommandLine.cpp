@@ -36,7 +36,8 @@ const char* CommandLine::Usage() {
            "    --json                    machine-readable lines instead of text\n"
            "  --dump-level N              print the course of level N as JSON\n"
            "  --screenshot FILE.png       render offscreen; --level N, --frames K, --size WxH\n"
-           "common: --data-dir DIR, --content DIR, --ads ready|none|fail, --help, --version\n";
+           "common: --data-dir DIR, --content DIR, --ads ready|none|fail, --help, --version,\n"
+           "        --stats (one JSON line at the end: frames, CPU ms per frame, draw calls, uploads)\n";
 }
 
 std::optional<CommandLine> CommandLine::Parse(int argc, const char* const* argv, std::string& error) {
@@ -84,6 +85,8 @@ std::optional<CommandLine> CommandLine::Parse(int argc, const char* const* argv,
             cl.miss = true;
         } else if (a == "--json") {
             cl.json = true;
+        } else if (a == "--stats") {
+            cl.stats = true;
         } else if (a == "--frames") {
             if (!count(cl.frames, 0)) return std::nullopt;
         } else if (a == "--levels") {

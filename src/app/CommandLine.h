@@ -11,6 +11,7 @@ struct CommandLine {
     bool autoplay = false;
     bool miss = false;
     bool json = false;
+    bool stats = false;
     std::optional<int> frames;
     std::optional<int> levels;
     std::optional<int> dumpLevel;
