@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/FrameStats.h"
 #include "app/QuitSignal.h"
 #include "platform/app/Application.h"
 #include "platform/audio/AudioSystem.h"
@@ -62,9 +63,11 @@ int WindowHost::Run(const Options& options) {
             const int w = window->framebufferWidth(), h = window->framebufferHeight();
             // A minimised window has no pixels; the game goes on and nothing is drawn.
             if (w > 0 && h > 0) platform::Screen::SetSize(w, h);
+            if (stats_) stats_->BeginFrame();
             engine_.Frame();
             ++framesRun_;
             if (w > 0 && h > 0) scene.Render(w, h);
+            if (stats_) stats_->EndFrame(renderer->LastStats().drawCalls, renderer->LastStats().textureUploads);
             window->SwapBuffers();
         }
         engine_.Quit();
