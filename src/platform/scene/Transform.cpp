@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "platform/scene/Engine.h"
+#include "platform/scene/EngineInternals.h"
 #include "platform/scene/GameObject.h"
 
 namespace platform {
@@ -108,13 +109,13 @@ void Transform::SetParent(Transform* newParent, bool keepWorld) {
         auto& sib = parent_->children_;
         sib.erase(std::find(sib.begin(), sib.end(), this));
     } else if (go.isInScene() && engine) {
-        engine->RemoveRoot(&go);
+        EngineInternals::RemoveRoot(*engine, &go);
     }
     parent_ = newParent;
     if (parent_) {
         parent_->children_.push_back(this);
     } else if (go.isInScene() && engine) {
-        engine->AddRoot(&go);
+        EngineInternals::AddRoot(*engine, &go);
     }
     if (keepWorld) {
         SetPosition(worldPos);
@@ -123,7 +124,7 @@ void Transform::SetParent(Transform* newParent, bool keepWorld) {
         auto safeDiv = [](float a, float b) { return std::fabs(b) > 1e-12f ? a / b : a; };
         localScale_ = {safeDiv(worldScale.x, ps.x), safeDiv(worldScale.y, ps.y), safeDiv(worldScale.z, ps.z)};
     }
-    Engine::OptionalHookScope hooks;
+    EngineInternals::OptionalHookScope hooks;
     go.RefreshActive(parent_ ? parent_->gameObject().activeInHierarchy() : true);
 }
 
