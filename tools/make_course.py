@@ -64,7 +64,7 @@ def start_node():
         point("path_end", (0, 0, d - 1), "path_jump"),
         point("connect", (0, 0, d)),
         # The first fruit comes at once: the sword is in this figure's zone when the run starts.
-        lookout("startNode", "lookout", (1.2, 0, 11), column=8),
+        lookout("startNode", "lookout", (2.2, 0, 13), column=8),
     ]
     return piece("startNode", kids)
 
