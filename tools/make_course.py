@@ -153,6 +153,7 @@ def seed_steps():
         point("connect", (0, 0, 8.4)),
         lookout("seed/seed_steps", "lookout_a", (-2.0, 0, 1.8), column=6),
         lookout("seed/seed_steps", "lookout_b", (2.0, 0, 6.7), column=6, color="#E68A5A"),
+        lookout("seed/seed_steps", "lookout_c", (2.4, 0, 3.2), column=6, color="#8FD46A"),
     ]
     return piece("seed_steps", kids)
 
@@ -176,6 +177,7 @@ def seed_pillars():
         point("connect", (0, 0, d)),
         lookout("seed/seed_pillars", "lookout_a", (1.8, 0, 2.5)),
         lookout("seed/seed_pillars", "lookout_b", (-1.8, 0, d - 0.5), color="#E68A5A"),
+        lookout("seed/seed_pillars", "lookout_c", (-2.0, 0, 4.0), color="#8FD46A"),
     ]
     return piece("seed_pillars", kids)
 
@@ -193,6 +195,7 @@ def seed_windmill():
         point("connect", (0, 0, d)),
         lookout("seed/seed_windmill", "lookout_a", (1.8, 0, 2)),
         lookout("seed/seed_windmill", "lookout_b", (-1.5, 0, d - 0.5), color="#E68A5A"),
+        lookout("seed/seed_windmill", "lookout_c", (2.2, 0, 4.0), color="#8FD46A"),
     ]
     return piece("seed_windmill", kids)
 
@@ -286,7 +289,7 @@ def lookout(piece_path, name, pos, column=0.0, color="#5AA9E6"):
     """A figure of the piece's own, standing at `pos` (on a stone column reaching `column` units
     down, where there is no deck under it). Pieces that the level creator gives no enemies, and the
     start and end pieces, carry these so that fruit keeps coming along the whole course; the later
-    pieces carry two, so later levels bring more fruit per minute."""
+    pieces carry two or three, so later levels bring more fruit per minute."""
     kids = [figure("figure", color, "bob", "%s/%s/figure/hand" % (piece_path, name), active=True)]
     if column > 0:
         kids += [block("column", (0, -column / 2 - 0.05, 0), (1.1, column, 1.1), STONE, shadow=True),
