@@ -54,6 +54,8 @@ def piece(name, children, active=False):
 
 
 def start_node():
+    # Short: whatever the first middle piece is, one of its figures is in the sword's zone when
+    # the run starts, so the first fruit comes 0.8 s in.
     d = 6
     kids = deck(8, d, top_color=GRASS_DARK)
     kids += [
@@ -63,8 +65,6 @@ def start_node():
         point("path_start", (0, 0, 1), "path_move"),
         point("path_end", (0, 0, d - 1), "path_jump"),
         point("connect", (0, 0, d)),
-        # The first fruit comes at once: the sword is in this figure's zone when the run starts.
-        lookout("startNode", "lookout", (2.2, 0, 13), column=8),
     ]
     return piece("startNode", kids)
 
@@ -288,7 +288,7 @@ def enemy(name, body_color, eat_kind):
 def lookout(piece_path, name, pos, column=0.0, color="#5AA9E6"):
     """A figure of the piece's own, standing at `pos` (on a stone column reaching `column` units
     down, where there is no deck under it). Pieces that the level creator gives no enemies, and the
-    start and end pieces, carry these so that fruit keeps coming along the whole course; the later
+    end piece, carry these so that fruit keeps coming along the whole course; the later
     pieces carry two or three, so later levels bring more fruit per minute."""
     kids = [figure("figure", color, "bob", "%s/%s/figure/hand" % (piece_path, name), active=True)]
     if column > 0:

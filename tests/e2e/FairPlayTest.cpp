@@ -65,9 +65,11 @@ TEST_P(NeverCuttingTest, LosesAtTheFirstFruitThatReachesThePlayerAfterSeeingIt) 
     PlayUntil(bot, 1);
     ASSERT_EQ(bot.lost(), 1) << "level " << GetParam();
     EXPECT_EQ(bot.won(), 0);
+    // Two fruit thrown together may reach the player in the same step: one loss, both seen.
     std::vector<PlayEvent> breaches = Reports(PlayEvent::Kind::breach);
-    ASSERT_EQ(breaches.size(), 1u);
-    EXPECT_GE(breaches[0].seenSeconds, 0.6f);
+    ASSERT_GE(breaches.size(), 1u);
+    EXPECT_LE(breaches.size(), 2u);
+    for (const PlayEvent& b : breaches) EXPECT_GE(b.seenSeconds, 0.6f);
     EXPECT_TRUE(Reports(PlayEvent::Kind::cut).empty());
 }
 
