@@ -54,6 +54,8 @@ def piece(name, children, active=False):
 
 
 def start_node():
+    # Short: whatever the first middle piece is, one of its figures is in the sword's zone when
+    # the run starts, so the first fruit comes 0.8 s in.
     d = 6
     kids = deck(8, d, top_color=GRASS_DARK)
     kids += [
@@ -63,8 +65,6 @@ def start_node():
         point("path_start", (0, 0, 1), "path_move"),
         point("path_end", (0, 0, d - 1), "path_jump"),
         point("connect", (0, 0, d)),
-        # The first fruit comes at once: the sword is in this figure's zone when the run starts.
-        lookout("startNode", "lookout", (1.2, 0, 11), column=8),
     ]
     return piece("startNode", kids)
 
@@ -73,8 +73,8 @@ def seed_cube():
     # Shallow: the stretch makes it up to six times as deep, and it has one enemy spot.
     d = 1.6
     return piece("seed_cube", deck(7, d) + [
-        point("path_start", (0, 0, 0.4), "path_move"),
-        point("path_end", (0, 0, d - 0.4), "path_jump"),
+        point("path_start", (0, 0, 0.6), "path_move"),
+        point("path_end", (0, 0, d - 0.6), "path_jump"),
         point("enemy_points", (0, 0, d / 2)),
         point("connect", (0, 0, d)),
     ])
@@ -84,8 +84,8 @@ def seed_updown():
     d = 1.6
     kids = deck(6, d, top=1.0, height=2.4, top_color="#F2C14E", side_color="#D98E3A")
     kids += [
-        point("path_start", (0, 1.0, 0.4), "path_move"),
-        point("path_end", (0, 1.0, d - 0.4), "path_jump"),
+        point("path_start", (0, 1.0, 0.6), "path_move"),
+        point("path_end", (0, 1.0, d - 0.6), "path_jump"),
         point("enemy_points", (0, 1.0, d / 2)),
         point("connect", (0, 0, d)),
     ]
@@ -93,7 +93,7 @@ def seed_updown():
 
 
 def seed_wall(side):
-    d = 5
+    d = 3.5
     x = -3.0 if side == "left" else 3.0
     kids = deck(7, d)
     kids += [
@@ -122,20 +122,22 @@ def seed_bridge():
         point("path_end", (0, 0, d - 0.5), "path_jump"),
         point("connect", (0, 0, d)),
         lookout("seed/seed_bridge", "lookout_a", (2.2, 0, 2), column=6),
-        lookout("seed/seed_bridge", "lookout_b", (-2.2, 0, 6.5), column=6, color="#E68A5A"),
+        lookout("seed/seed_bridge", "lookout_b", (-2.2, 0, 7.6), column=6, color="#E68A5A"),
     ]
     return piece("seed_bridge", kids)
 
 
 def seed_board():
+    # Two boards to walk over and a side board for the enemy, short enough that the next fruit
+    # is never far off.
     kids = [
-        block("board_a", (0, -0.2, 1.5), (4, 0.4, 3), WOOD, shadow=True),
-        block("board_b", (0, -0.2, 7.5), (4, 0.4, 3), WOOD, shadow=True),
-        block("side_board", (3.0, -0.2, 6.5), (2.0, 0.4, 2.0), WOOD_DARK, shadow=True),
-        point("path_start", (0, 0, 1.0), "path_jump"),
-        point("path_end", (0, 0, 8.0), "path_jump"),
-        point("enemy_points", (3.0, 0, 6.5)),
-        point("connect", (0, 0, 9)),
+        block("board_a", (0, -0.2, 1.2), (4, 0.4, 2.4), WOOD, shadow=True),
+        block("board_b", (0, -0.2, 3.85), (4, 0.4, 2.3), WOOD, shadow=True),
+        block("side_board", (3.0, -0.2, 3.5), (2.0, 0.4, 2.0), WOOD_DARK, shadow=True),
+        point("path_start", (0, 0, 1.0), "path_move"),
+        point("path_end", (0, 0, 4.0), "path_jump"),
+        point("enemy_points", (3.0, 0, 3.5)),
+        point("connect", (0, 0, 5)),
     ]
     return piece("seed_board", kids)
 
@@ -149,8 +151,9 @@ def seed_steps():
         point("path_start", (0, 0, 1.2), "path_jump"),
         point("path_end", (0, 0, 7.2), "path_jump"),
         point("connect", (0, 0, 8.4)),
-        lookout("seed/seed_steps", "lookout_a", (-2.0, 0, 2.7), column=6),
+        lookout("seed/seed_steps", "lookout_a", (-2.0, 0, 1.8), column=6),
         lookout("seed/seed_steps", "lookout_b", (2.0, 0, 6.7), column=6, color="#E68A5A"),
+        lookout("seed/seed_steps", "lookout_c", (2.4, 0, 3.2), column=6, color="#8FD46A"),
     ]
     return piece("seed_steps", kids)
 
@@ -173,7 +176,8 @@ def seed_pillars():
         point("path_end", (0, 0, d - 0.5), "path_jump"),
         point("connect", (0, 0, d)),
         lookout("seed/seed_pillars", "lookout_a", (1.8, 0, 2.5)),
-        lookout("seed/seed_pillars", "lookout_b", (-1.8, 0, d - 1), color="#E68A5A"),
+        lookout("seed/seed_pillars", "lookout_b", (-1.8, 0, d - 0.5), color="#E68A5A"),
+        lookout("seed/seed_pillars", "lookout_c", (-2.0, 0, 4.0), color="#8FD46A"),
     ]
     return piece("seed_pillars", kids)
 
@@ -190,7 +194,8 @@ def seed_windmill():
         point("path_end", (0, 0, d - 0.5), "path_jump"),
         point("connect", (0, 0, d)),
         lookout("seed/seed_windmill", "lookout_a", (1.8, 0, 2)),
-        lookout("seed/seed_windmill", "lookout_b", (-1.5, 0, d - 1), color="#E68A5A"),
+        lookout("seed/seed_windmill", "lookout_b", (-1.5, 0, d - 0.5), color="#E68A5A"),
+        lookout("seed/seed_windmill", "lookout_c", (2.2, 0, 4.0), color="#8FD46A"),
     ]
     return piece("seed_windmill", kids)
 
@@ -234,8 +239,9 @@ def end_node():
         point("path_start", (0, 0, 1), "path_move"),
         point("path_end", (0, 0, 6), "path_move"),
         gift(),
-        # The last fruit comes just before the gift is reached.
-        lookout("endNode", "lookout", (-2.2, 0, 6)),
+        # Fruit comes on the way in and the last one just before the gift is reached.
+        lookout("endNode", "lookout", (2.2, 0, 2.5)),
+        lookout("endNode", "lookout_last", (-2.4, 0, 10.5), color="#E68A5A"),
     ]
     return piece("endNode", kids)
 
@@ -282,8 +288,8 @@ def enemy(name, body_color, eat_kind):
 def lookout(piece_path, name, pos, column=0.0, color="#5AA9E6"):
     """A figure of the piece's own, standing at `pos` (on a stone column reaching `column` units
     down, where there is no deck under it). Pieces that the level creator gives no enemies, and the
-    start and end pieces, carry these so that fruit keeps coming along the whole course; the later
-    pieces carry two, so later levels bring more fruit per minute."""
+    end piece, carry these so that fruit keeps coming along the whole course; the later
+    pieces carry two or three, so later levels bring more fruit per minute."""
     kids = [figure("figure", color, "bob", "%s/%s/figure/hand" % (piece_path, name), active=True)]
     if column > 0:
         kids += [block("column", (0, -column / 2 - 0.05, 0), (1.1, column, 1.1), STONE, shadow=True),

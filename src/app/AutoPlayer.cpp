@@ -286,15 +286,16 @@ void AutoPlayer::OnFrame() {
             bestDistance = d;
         }
     }
+    // The never-cutting bot holds the sword in a top corner all along, its blade pointing off the
+    // screen: thrown fruit homes in on the middle of the view, so it never meets the sword there.
+    if (miss) {
+        Steer({centre.x * 0.1f, centre.y * 1.9f});
+        return;
+    }
     if (!best) {
         Steer(centre);
         return;
     }
     Vector3 s = cam->WorldToScreenPoint(best->transform().position());
-    if (miss) {
-        // Keep the sword on the far side of the screen from the fruit.
-        Steer({s.x < centre.x ? centre.x * 1.9f : centre.x * 0.1f, s.y < centre.y ? centre.y * 1.8f : centre.y * 0.2f});
-    } else {
-        Steer({s.x, s.y});
-    }
+    Steer({s.x, s.y});
 }

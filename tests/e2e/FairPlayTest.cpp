@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <vector>
+
+#include "app/AutoPlayer.h"
+#include "app/GameBoot.h"
+#include "core/CallBack.h"
+#include "core/EventCenter.h"
+#include "core/GameData.h"
+#include "core/GameLoader.h"
+#include "gameplay/Fruit.h"
+#include "gameplay/PlayRecord.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/content/ContentStore.h"
+#include "platform/log/Debug.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/scene/Camera.h"
+#include "platform/slicing/SliceWorkers.h"
+#include "support/EngineFixture.h"
+
+using namespace platform;
+
+namespace {
+
+// Real levels played headless by the bot, with every report of the fruit components kept.
+class FairPlayTest : public EngineFixture {
+protected:
+    AutoPlayer& StartBot(int level, bool miss) {
+        ContentStore::Current().SetWorkerThreads(false);
+        SliceWorkers::Current().SetWorkerThreads(false);
+        std::ofstream(dataDir() / "data.byte") << "{\"_level\":" << level << "}";
+        GameBoot::BuildStartScene();
+        engine().GetSystem<PlayRecord>().listener = [this](const PlayEvent& e) { reports.push_back(e); };
+        EventCenter::AddListener(EventType::on_slice_big, CallBack<>([this] { ++giftHits; }));
+        AutoPlayer* bot = GameObject::Create("AutoPlayer")->AddComponent<AutoPlayer>();
+        bot->miss = miss;
+        return *bot;
+    }
+    // Steps frames until the bot has finished `levels` levels (two minutes of game time each at most).
+    void PlayUntil(const AutoPlayer& bot, int levels) {
+        for (int i = 0; i < levels * 60 * 120 && bot.played() < levels; ++i) engine().Frame();
+    }
+    std::vector<PlayEvent> Reports(PlayEvent::Kind kind) const {
+        std::vector<PlayEvent> out;
+        for (const PlayEvent& e : reports)
+            if (e.kind == kind) out.push_back(e);
+        return out;
+    }
+    int Sounds() { return engine().GetSystem<AudioSystem>().playCount(); }
+
+    std::vector<PlayEvent> reports;
+    int giftHits = 0;
+};
+
+class NeverCuttingTest : public FairPlayTest, public ::testing::WithParamInterface<int> {};
+
+}  // namespace
+
+// A player who never cuts loses every level to the first fruit that reaches them, and that fruit
+// was on screen long enough to be seen and cut.
+TEST_P(NeverCuttingTest, LosesAtTheFirstFruitThatReachesThePlayerAfterSeeingIt) {
+    AutoPlayer& bot = StartBot(GetParam(), true);
+    PlayUntil(bot, 1);
+    ASSERT_EQ(bot.lost(), 1) << "level " << GetParam();
+    EXPECT_EQ(bot.won(), 0);
+    // Two fruit thrown together may reach the player in the same step: one loss, both seen.
+    std::vector<PlayEvent> breaches = Reports(PlayEvent::Kind::breach);
+    ASSERT_GE(breaches.size(), 1u);
+    EXPECT_LE(breaches.size(), 2u);
+    for (const PlayEvent& b : breaches) EXPECT_GE(b.seenSeconds, 0.6f);
+    EXPECT_TRUE(Reports(PlayEvent::Kind::cut).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, NeverCuttingTest, ::testing::Range(1, 41));
+
+// A player who cuts wins the first twenty levels in a row; every cut of a whole fruit gives two
+// pieces, and every paid cut or gift hit plays the slice sound once.
+TEST_F(FairPlayTest, ACuttingPlayerWinsTheFirstTwentyLevelsAndEveryCutGivesTwoPieces) {
+    AutoPlayer& bot = StartBot(1, false);
+    int soundsBefore = Sounds();
+    PlayUntil(bot, 20);
+    EXPECT_EQ(bot.won(), 20);
+    EXPECT_EQ(bot.lost(), 0);
+    std::vector<PlayEvent> cuts = Reports(PlayEvent::Kind::cut);
+    int whole = 0;
+    for (const PlayEvent& c : cuts) {
+        EXPECT_EQ(c.paid, 30);
+        if (!c.whole) continue;
+        ++whole;
+        EXPECT_EQ(c.pieces, 2);
+    }
+    EXPECT_GT(whole, 60) << "fruit came along all twenty courses";
+    EXPECT_EQ(Sounds() - soundsBefore, static_cast<int>(cuts.size()) + giftHits);
+    EXPECT_TRUE(Reports(PlayEvent::Kind::breach).empty());
+    EXPECT_EQ(Debug::ErrorCount(), 0);
+}
+
+// A stroke that crosses a flying fruit, leaves it and crosses it again in the next frames, before
+// the real slicer has answered, pays and sounds once and gives two pieces.
+TEST_F(FairPlayTest, AStrokeCrossingAFruitTwiceInConsecutiveFramesPaysOnce) {
+    SliceWorkers::Current().SetWorkerThreads(false);
+    ContentStore::Current().SetWorkerThreads(false);
+    GameBoot::BuildStartScene();
+    engine().GetSystem<PlayRecord>().listener = [this](const PlayEvent& e) { reports.push_back(e); };
+    GameObject* fruit = GameLoader::Instance().LoadFruit(2);
+    fruit->transform().SetPosition({0, 20, 10});
+    fruit->GetComponent<Rigidbody>()->useGravity = false;
+    fruit->AddComponent<Fruit>();
+    engine().Frame();
+    engine().RunFor(0.35f);
+    GameObject* sword = GameObject::Create("sword");
+    sword->SetTag("sword");
+    auto* blade = sword->AddComponent<BoxCollider>();
+    blade->size = {0.6f, 0.5f, 0.1f};
+    blade->isTrigger = true;
+    int money = GameData::Instance()._gameData._money;
+    int sounds = Sounds();
+    for (float x : {0.0f, 2.0f, 0.1f, 2.0f}) {
+        sword->transform().SetPosition(fruit->transform().position() + Vector3{x, 0, 0});
+        engine().Frame(Time::fixedDeltaTime());
+    }
+    for (int i = 0; i < 200 && Reports(PlayEvent::Kind::cut).empty(); ++i) engine().Frame();
+    EXPECT_EQ(GameData::Instance()._gameData._money, money + 30);
+    EXPECT_EQ(Sounds(), sounds + 1);
+    std::vector<PlayEvent> cuts = Reports(PlayEvent::Kind::cut);
+    ASSERT_EQ(cuts.size(), 1u);
+    EXPECT_EQ(cuts[0].pieces, 2);
+    EXPECT_EQ(Debug::ErrorCount(), 0);
+}
