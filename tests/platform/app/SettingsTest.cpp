@@ -217,3 +217,28 @@ TEST_F(SettingsTest, ErrorsNeverQuoteASettingValue) {
         }
     }
 }
+
+TEST_F(SettingsTest, InterstitialPacingComesFromTheFileWithDefaultsOfSixtySecondsAndThreeLevels) {
+    ASSERT_NO_THROW(Settings::Load());
+    EXPECT_FLOAT_EQ(Settings::interstitialIntervalSeconds(), 60.0f);
+    EXPECT_EQ(Settings::interstitialLevelsBeforeFirst(), 3);
+
+    WriteSettings("{\"interstitialIntervalSeconds\": 12.5, \"interstitialLevelsBeforeFirst\": 0}");
+    Settings::ResetForTests();
+    ASSERT_NO_THROW(Settings::Load());
+    EXPECT_FLOAT_EQ(Settings::interstitialIntervalSeconds(), 12.5f);
+    EXPECT_EQ(Settings::interstitialLevelsBeforeFirst(), 0);
+
+    WriteSettings("{}");
+    Settings::ResetForTests();
+    ASSERT_NO_THROW(Settings::Load());
+    EXPECT_FLOAT_EQ(Settings::interstitialIntervalSeconds(), 60.0f);
+    EXPECT_EQ(Settings::interstitialLevelsBeforeFirst(), 3);
+
+    for (const char* text : {"{\"interstitialIntervalSeconds\": -1}", "{\"interstitialIntervalSeconds\": \"60\"}",
+                             "{\"interstitialLevelsBeforeFirst\": 2.5}"}) {
+        WriteSettings(text);
+        Settings::ResetForTests();
+        EXPECT_THROW(Settings::Load(), std::runtime_error) << text;
+    }
+}
