@@ -17,16 +17,20 @@ constexpr float kStep = 1.0f / 60.0f;
 // Long enough that no tween finishes while the benchmark runs.
 constexpr float kLongDuration = 1.0e7f;
 
-// 10,000 objects, each with one running move tween; with `parented` every object sits under a
-// moved and scaled parent, so each step also turns the world target into a local position.
-void AdvanceMoveTweens(benchmark::State& state, bool parented) {
+// 10,000 objects, each with one running move tween; with `depth` 1 every object sits under a
+// moved and scaled parent (2: under a parent under a turned grandparent), so each step also turns
+// the world target into a local position.
+void AdvanceMoveTweens(benchmark::State& state, int depth) {
     Engine engine;
+    GameObject* grandparent = GameObject::Create("course");
+    grandparent->transform().SetLocalEulerAngles({0, 30, 0});
     GameObject* parent = GameObject::Create("root");
+    if (depth > 1) parent->transform().SetParent(&grandparent->transform(), false);
     parent->transform().SetPosition({3, 0, 1});
     parent->transform().SetLocalScale({2, 2, 2});
     for (int i = 0; i < kTweens; ++i) {
         GameObject* go = GameObject::Create("mover");
-        if (parented) go->transform().SetParent(&parent->transform(), false);
+        if (depth > 0) go->transform().SetParent(&parent->transform(), false);
         go->transform().SetPosition({static_cast<float>(i % 100), 0, static_cast<float>(i / 100)});
         Tweens::Move(go->transform(), {0, 5, 0}, kLongDuration).SetEase(i % 2 ? Ease::Linear : Ease::OutQuad);
     }
@@ -41,11 +45,14 @@ void AdvanceMoveTweens(benchmark::State& state, bool parented) {
                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void BM_AdvanceMoveTweens(benchmark::State& state) { AdvanceMoveTweens(state, false); }
+void BM_AdvanceMoveTweens(benchmark::State& state) { AdvanceMoveTweens(state, 0); }
 BENCHMARK(BM_AdvanceMoveTweens)->Unit(benchmark::kMicrosecond);
 
-void BM_AdvanceMoveTweensUnderParent(benchmark::State& state) { AdvanceMoveTweens(state, true); }
+void BM_AdvanceMoveTweensUnderParent(benchmark::State& state) { AdvanceMoveTweens(state, 1); }
 BENCHMARK(BM_AdvanceMoveTweensUnderParent)->Unit(benchmark::kMicrosecond);
+
+void BM_AdvanceMoveTweensUnderTwoParents(benchmark::State& state) { AdvanceMoveTweens(state, 2); }
+BENCHMARK(BM_AdvanceMoveTweensUnderTwoParents)->Unit(benchmark::kMicrosecond);
 
 // The same 10,000 root movers through the whole engine frame (the tween phase and every other one).
 void BM_EngineFrameWithMoveTweens(benchmark::State& state) {

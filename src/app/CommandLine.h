@@ -13,6 +13,7 @@ struct CommandLine {
     bool json = false;
     bool verbose = false;
     bool events = false;
+    bool stats = false;
     std::optional<int> frames;
     std::optional<int> levels;
     std::optional<int> dumpLevel;

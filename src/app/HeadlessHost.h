@@ -4,6 +4,8 @@
 
 #include "platform/scene/Engine.h"
 
+class FrameStats;
+
 /// Runs the engine without a window: simulated clock, null renderer, as fast as it can. Asset
 /// files are read on the main thread, so loads finish in the same frame on every run.
 class HeadlessHost {
@@ -14,8 +16,11 @@ public:
     /// Runs `frames` frames (or until the game or a signal asks to quit when frames < 0), then
     /// the quit hooks. Returns the process exit code.
     int Run(int frames);
+    /// Times every frame into `stats` (null: no timing).
+    void SetStats(FrameStats* stats) { stats_ = stats; }
 
 private:
     platform::Engine& engine_;
     std::function<void()> bootScene_;
+    FrameStats* stats_ = nullptr;
 };

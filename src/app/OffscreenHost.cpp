@@ -2,11 +2,14 @@
 
 #include <cstdio>
 
+#include "app/FrameStats.h"
+#include "app/QuitSignal.h"
 #include "platform/content/ContentStore.h"
 #include "platform/render/SceneRenderer.h"
 #include "platform/render/gl/GlRenderer.h"
 #include "platform/render/gl/OffscreenContext.h"
 #include "platform/scene/Screen.h"
+#include "platform/slicing/SliceWorkers.h"
 
 OffscreenHost::OffscreenHost(platform::Engine& engine, int width, int height, std::function<void()> bootScene)
     : engine_(engine), width_(width), height_(height), bootScene_(std::move(bootScene)) {}
@@ -32,9 +35,10 @@ bool OffscreenHost::Start(std::string* error) {
         return false;
     }
     engine_.SetClockMode(platform::Engine::ClockMode::Simulated);
-    // As in headless runs: loads finish in the next frame, so a screenshot after N frames shows
-    // the same picture on every machine.
+    // As in headless runs: loads and cuts finish in the next frame, so a screenshot after N frames
+    // shows the same picture on every run and every machine.
     engine_.GetSystem<platform::ContentStore>().SetWorkerThreads(false);
+    engine_.GetSystem<platform::SliceWorkers>().SetWorkerThreads(false);
     platform::Screen::SetSize(width_, height_);
     scene_ = std::make_unique<platform::SceneRenderer>(engine_, *renderer_);
     if (bootScene_) bootScene_();
@@ -64,21 +68,35 @@ bool OffscreenHost::SavePng(const std::string& path) {
 
 int OffscreenHost::lastDrawCalls() const { return renderer_ ? renderer_->LastDrawCalls() : 0; }
 
+int OffscreenHost::lastTextureUploads() const { return renderer_ ? renderer_->LastStats().textureUploads : 0; }
+
 int OffscreenHost::Run(const std::string& path, int frames) {
     std::string error;
     if (!Start(&error)) {
         std::fprintf(stderr, "orchard: cannot render offscreen: %s\n", error.c_str());
         return 1;
     }
-    Step(frames);
-    Render();
+    int run = 0;
+    bool drawn = false;
+    for (; run < frames && !QuitSignal::Raised() && !engine_.quitRequested(); ++run) {
+        if (!stats_) {
+            engine_.Frame();
+            continue;
+        }
+        stats_->BeginFrame();
+        engine_.Frame();
+        Render();
+        stats_->EndFrame(lastDrawCalls(), lastTextureUploads());
+        drawn = true;
+    }
+    if (!drawn) Render();
     bool saved = SavePng(path);
     engine_.Quit();
     if (!saved) {
         std::fprintf(stderr, "orchard: cannot write the screenshot %s\n", path.c_str());
         return 1;
     }
-    std::printf("orchard: wrote %s (%dx%d, %d frames, %d draw calls)\n", path.c_str(), width_, height_, frames,
+    std::printf("orchard: wrote %s (%dx%d, %d frames, %d draw calls)\n", path.c_str(), width_, height_, run,
                 lastDrawCalls());
     return 0;
 }

@@ -8,6 +8,8 @@
 
 #include "platform/scene/Engine.h"
 
+class FrameStats;
+
 namespace platform {
 class GlRenderer;
 class OffscreenContext;
@@ -42,10 +44,15 @@ public:
     bool SavePng(const std::string& path);
     /// Draw calls of the last drawing.
     int lastDrawCalls() const;
+    /// Pictures uploaded to the GPU by the last drawing.
+    int lastTextureUploads() const;
+    /// Draws and times every frame of Run into `stats` (null: frames only simulate).
+    void SetStats(FrameStats* stats) { stats_ = stats; }
     int width() const { return width_; }
     int height() const { return height_; }
 
-    /// The whole `--screenshot` run: Start, `frames` frames, draw, save to `path`, quit hooks.
+    /// The whole `--screenshot` run: Start, `frames` frames (fewer when the game or a signal asks
+    /// to quit), draw, save to `path`, quit hooks.
     /// Returns the exit code: 0, or 1 after one line on stderr when the context cannot be made
     /// or the file cannot be written.
     int Run(const std::string& path, int frames);
@@ -58,4 +65,5 @@ private:
     std::unique_ptr<platform::OffscreenContext> context_;
     std::unique_ptr<platform::GlRenderer> renderer_;
     std::unique_ptr<platform::SceneRenderer> scene_;
+    FrameStats* stats_ = nullptr;
 };

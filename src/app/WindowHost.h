@@ -5,6 +5,8 @@
 
 #include "platform/scene/Engine.h"
 
+class FrameStats;
+
 /// Plays the game in a desktop window: GLFW with an OpenGL ES 3.0 context, the steady clock,
 /// OpenAL sound, the left mouse button as pointer 0.
 ///
@@ -35,9 +37,12 @@ public:
     int Run() { return Run(Options{}); }
     /// Frames run by the last Run.
     int framesRun() const { return framesRun_; }
+    /// Times every frame (the engine's frame and the drawing, not the swap) into `stats`.
+    void SetStats(FrameStats* stats) { stats_ = stats; }
 
 private:
     platform::Engine& engine_;
     std::function<void()> bootScene_;
     int framesRun_ = 0;
+    FrameStats* stats_ = nullptr;
 };

@@ -6,6 +6,7 @@
 
 #include "app/AutoPlayer.h"
 #include "app/CommandLine.h"
+#include "app/FrameStats.h"
 #include "app/GameBoot.h"
 #include "app/HeadlessHost.h"
 #include "app/LevelDump.h"
@@ -120,6 +121,7 @@ void StartLog(const CommandLine& cl) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    GameBoot::NameTheGame();
     std::string error;
     std::optional<CommandLine> parsed = CommandLine::Parse(argc, argv, error);
     if (!parsed) {
@@ -168,11 +170,19 @@ int main(int argc, char** argv) {
     QuitSignal::Install();
     auto startUp = std::make_shared<StartUp>();
     const std::function<void()> boot = BootScene(cl, startUp);
+    FrameStats stats;
+    FrameStats* statsOrNull = cl.stats ? &stats : nullptr;
+    // The report is the last line on stdout, after the bot's lines.
+    auto report = [&](int code, const platform::Engine& engine) {
+        if (cl.stats) std::printf("%s\n", stats.Json(engine.objectCount()).c_str());
+        return Finish(code, *startUp);
+    };
     if (cl.screenshot) {
         platform::Application::SetHeadless(true);
         platform::Engine engine;
         OffscreenHost host(engine, cl.width > 0 ? cl.width : 540, cl.height > 0 ? cl.height : 1080, boot);
-        return Finish(host.Run(*cl.screenshot, cl.frames ? *cl.frames : 120), *startUp);
+        host.SetStats(statsOrNull);
+        return report(host.Run(*cl.screenshot, cl.frames ? *cl.frames : 120), engine);
     }
     if (!cl.headless) {
         if (platform::WindowContext::DisplayAvailable()) {
@@ -183,7 +193,8 @@ int main(int argc, char** argv) {
             if (cl.width > 0) options.width = cl.width;
             if (cl.height > 0) options.height = cl.height;
             if (cl.frames) options.frames = *cl.frames;
-            return Finish(host.Run(options), *startUp);
+            host.SetStats(statsOrNull);
+            return report(host.Run(options), engine);
         }
         std::fprintf(stderr, "orchard: no display found; run with --headless (or --screenshot FILE.png)\n");
         // Without a display the bot shows what the game does, a few levels at full speed.
@@ -193,8 +204,9 @@ int main(int argc, char** argv) {
     platform::Application::SetHeadless(true);
     platform::Engine engine;
     HeadlessHost host(engine, boot);
+    host.SetStats(statsOrNull);
     // The bot plays until its levels are done; a plain headless run stops after 600 frames.
     int frames = cl.frames ? *cl.frames : (cl.autoplay ? -1 : 600);
     if (cl.autoplay && !cl.levels && !cl.frames) frames = 60 * 60 * 10;
-    return Finish(host.Run(frames), *startUp);
+    return report(host.Run(frames), engine);
 }

@@ -2,11 +2,14 @@
 
 #include <filesystem>
 
-#include "app/DemoScene.h"
+#include "app/AutoPlayer.h"
+#include "app/GameBoot.h"
+#include "support/DemoScene.h"
 #include "app/HeadlessHost.h"
 #include "app/OffscreenHost.h"
 #include "platform/render/Picture.h"
 #include "platform/render/gl/GlTestSupport.h"
+#include "core/GameData.h"
 #include "platform/scene/Camera.h"
 #include "support/EngineFixture.h"
 
@@ -84,4 +87,31 @@ TEST_F(OffscreenHostTest, TheDemoSceneAlsoRunsHeadlessWithoutARenderer) {
     EXPECT_EQ(host.Run(120), 0);
     EXPECT_TRUE(engine().hasQuit());
     EXPECT_EQ(platform::Debug::ErrorCount(), 0);
+}
+
+// Cuts made while the bot plays land on fixed frames offscreen, as headless, so a busy moment
+// (pieces flying, coins counting up) gives the same picture on every run.
+TEST_F(OffscreenHostTest, ABusyMomentOfPlayGivesTheSamePixelsOnEveryRun) {
+    auto play = [this](int& money) {
+        std::vector<uint8_t> px;
+        OffscreenHost host(engine(), 90, 180, [] {
+            GameBoot::BuildStartScene();
+            GameObject::Create("AutoPlayer")->AddComponent<AutoPlayer>();
+        });
+        if (!host.Start()) return px;
+        host.Step(1200);
+        host.Render();
+        host.ReadPixels(px);
+        money = GameData::Instance()._gameData._money;
+        return px;
+    };
+    int firstMoney = 0, secondMoney = 0;
+    std::vector<uint8_t> first = play(firstMoney);
+    if (first.empty()) GTEST_SKIP() << "no offscreen GL here";
+    ASSERT_GT(firstMoney, 0) << "the bot has cut fruit by then";
+    TearDown();
+    SetUp();
+    std::vector<uint8_t> second = play(secondMoney);
+    EXPECT_EQ(secondMoney, firstMoney);
+    EXPECT_TRUE(first == second) << "the two pictures differ";
 }

@@ -98,6 +98,8 @@ void ReadFile(const std::string& path, std::map<std::string, std::string>& value
         doc = nlohmann::json::parse(in);
     } catch (const nlohmann::json::parse_error& e) {
         throw std::runtime_error("settings: " + path + " is not valid JSON (at byte " + std::to_string(e.byte) + ")");
+    } catch (const nlohmann::json::exception&) {
+        throw std::runtime_error("settings: " + path + " holds a number out of range");
     }
     if (!doc.is_object()) throw std::runtime_error("settings: " + path + " must hold a JSON object");
     for (const SecretKey& k : kSecrets) {
@@ -127,8 +129,7 @@ void ReadFile(const std::string& path, std::map<std::string, std::string>& value
         } else if (Settings::ParseAdsMode(text, m)) {
             mode = m;
         } else {
-            throw std::runtime_error("settings: " + path + ": \"ads\" must be auto, ready, none or fail, not \"" +
-                                     text + "\"");
+            throw std::runtime_error("settings: " + path + ": \"ads\" must be auto, ready, none or fail");
         }
     }
 }
@@ -139,7 +140,12 @@ void ApplyEnvironment(SettingsState& s) {
         if (auto v = Env(k.env)) s.values[k.key] = *v;
     for (const SecretKey& k : kSecrets) {
         const std::string& v = s.values[k.key];
-        if (!v.empty() && s.registeredSecrets.insert(v).second) Debug::AddSecret(v);
+        if (v.empty()) continue;
+        if (v.size() < Debug::kMinSecretLength)
+            Debug::Log(std::string("settings: ") + k.key + " is too short to be a key (under " +
+                       std::to_string(Debug::kMinSecretLength) + " characters); it is not masked in the log");
+        else if (s.registeredSecrets.insert(v).second)
+            Debug::AddSecret(v);
     }
     for (const SecretKey& k : kSecrets) {
         const std::string& v = s.values[k.key];

@@ -94,6 +94,7 @@ public:
 private:
     friend class GameObject;
     friend class Engine;
+    friend class SceneIndex;
 
     enum HookList : int { kFrameList = 0, kLateFrameList = 1, kPhysicsList = 2, kHookLists = 3 };
 
@@ -107,6 +108,8 @@ private:
     uint8_t unusedHooks_ = 0;  // bit per HookList: the default was called, so the hook is empty
     int32_t slot_[kHookLists] = {-1, -1, -1};
     int32_t startSlot_ = -1;   // index in the engine's pending-start list, -1 when not in it
+    int32_t indexBucket_ = -1; // the scene index's list for this component's type
+    int32_t indexSlot_ = -1;   // place in that list, -1 when not indexed
 };
 
 }  // namespace platform

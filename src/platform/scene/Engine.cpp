@@ -31,6 +31,7 @@ Engine::~Engine() {
     pending_.clear();
     systems_.clear();
     systemIndex_.clear();
+    index_.Clear();
     for (auto& go : objects_) {
         go->destroying_ = true;
         for (auto& c : go->components_) {
@@ -312,7 +313,10 @@ GameObject* Engine::NewObject(const std::string& name, bool inScene) {
     GameObject* raw = go.get();
     raw->storeIndex_ = objects_.size();
     objects_.push_back(std::move(go));
-    if (inScene) roots_.push_back(raw);
+    if (inScene) {
+        roots_.push_back(raw);
+        index_.Sync(*raw);
+    }
     return raw;
 }
 
@@ -368,6 +372,7 @@ void Engine::DestroyComponent(Component* c) {
     if (c->destroying_) return;
     GameObject& go = *c->gameObject_;
     c->destroying_ = true;
+    index_.Removed(*c);
     if (c->live_) {
         c->live_ = false;
         OnComponentDead(*c);
@@ -393,6 +398,7 @@ void Engine::DestroyGameObject(GameObject* root) {
         stack.pop_back();
         if (go->destroying_) continue;
         go->destroying_ = true;
+        index_.Sync(*go);
         tree.push_back(go);
         const auto& kids = go->transform_->children();
         for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(&(*it)->gameObject());
@@ -420,6 +426,7 @@ void Engine::DestroyGameObject(GameObject* root) {
         auto& sib = parent->children_;
         sib.erase(std::find(sib.begin(), sib.end(), root->transform_));
         root->transform_->parent_ = nullptr;
+        root->transform_->MarkMoved();
     } else {
         RemoveRoot(root);
     }

@@ -13,6 +13,7 @@
 #include "platform/input/VirtualPointer.h"
 #include "platform/scene/EngineSystem.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/SceneIndex.h"
 #include "platform/time/Time.h"
 
 namespace platform {
@@ -135,6 +136,7 @@ private:
     void AddRoot(GameObject* go);
     void RemoveRoot(GameObject* go);
     const std::vector<GameObject*>& sceneRoots() const { return roots_; }
+    SceneIndex& sceneIndex() { return index_; }
     void ScheduleResume(coro::coroutine_handle<> h, std::shared_ptr<TaskState> state, detail::WaitKind kind,
                         double seconds);
     void ScheduleResumeOnSignal(coro::coroutine_handle<> h, std::shared_ptr<TaskState> state,
@@ -183,6 +185,7 @@ private:
 
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<GameObject*> roots_;
+    SceneIndex index_{roots_};
     std::vector<Component*> hookLists_[3];
     size_t hookHoles_[3] = {0, 0, 0};
     int iterating_[3] = {0, 0, 0};

@@ -61,6 +61,13 @@ GameObject* GameObject::CreateAsset(const std::string& name) { return EngineInte
 
 void GameObject::SetName(const std::string& name) { name_ = name; }
 
+void GameObject::SetTag(const std::string& tag) {
+    if (indexed_) Index().Retag(*this, tag);
+    tag_ = tag;
+}
+
+SceneIndex& GameObject::Index() { return EngineInternals::Index(Engine::Current()); }
+
 GameObject* GameObject::Instantiate(const GameObject& original, Transform* parent) {
     EngineInternals::OptionalHookScope hooks;
     std::unordered_map<Object*, Object*> map;
@@ -99,6 +106,7 @@ GameObject* GameObject::Instantiate(const GameObject& original, Transform* paren
 
 void GameObject::MakeSceneObject() {
     inScene_ = true;
+    Index().Sync(*this);
     for (Transform* c : transform_->children()) c->gameObject().MakeSceneObject();
 }
 
@@ -132,6 +140,7 @@ void GameObject::RefreshActive(bool parentActive) {
     if (now == activeInHierarchy_) return;
     activeInHierarchy_ = now;
     if (inScene_ && !destroying_) {
+        Index().Sync(*this);
         if (now) {
             ActivateComponents();
         } else {
@@ -164,6 +173,7 @@ Component* GameObject::AddComponentInstance(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->gameObject_ = this;
     components_.push_back(std::move(c));
+    if (indexed_) Index().Added(*raw);
     if (inScene_ && activeInHierarchy_ && !destroying_) {
         EngineInternals::HookScope scope(Engine::Current());
         raw->created_ = true;
@@ -197,17 +207,8 @@ GameObject* GameObject::Find(const std::string& name) {
     return nullptr;
 }
 
-GameObject* GameObject::FindWithTag(const std::string& tag) {
-    auto all = FindGameObjectsWithTag(tag);
-    return all.empty() ? nullptr : all.front();
-}
+GameObject* GameObject::FindWithTag(const std::string& tag) { return Index().FirstWithTag(tag); }
 
-std::vector<GameObject*> GameObject::FindGameObjectsWithTag(const std::string& tag) {
-    std::vector<GameObject*> all, out;
-    CollectAll(SceneRoots(), all, true);
-    for (GameObject* go : all)
-        if (go->tag_ == tag) out.push_back(go);
-    return out;
-}
+std::vector<GameObject*> GameObject::FindGameObjectsWithTag(const std::string& tag) { return Index().WithTag(tag); }
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 
 #include "platform/scene/Component.h"
 #include "platform/scene/Object.h"
+#include "platform/scene/SceneIndex.h"
 #include "platform/scene/Transform.h"
 
 namespace platform {
@@ -46,7 +47,7 @@ public:
     const std::string& name() const override { return name_; }
     void SetName(const std::string& name);
     const std::string& tag() const { return tag_; }
-    void SetTag(const std::string& tag) { tag_ = tag; }
+    void SetTag(const std::string& tag);
     bool CompareTag(const std::string& t) const { return tag_ == t; }
     int layer() const { return layer_; }
     void SetLayer(int layer) { layer_ = layer; }
@@ -127,6 +128,7 @@ private:
     friend class Engine;
     friend class Transform;
     friend class Component;
+    friend class SceneIndex;
 
     explicit GameObject(const std::string& name, bool inScene);
     template <typename T>
@@ -138,6 +140,8 @@ private:
         for (Transform* child : go.transform_->children()) CollectInChildren<T>(child->gameObject(), includeInactive, out);
     }
     static void CollectAll(const std::vector<GameObject*>& roots, std::vector<GameObject*>& out, bool activeOnly);
+    // The current engine's scene index.
+    static SceneIndex& Index();
     void RefreshActive(bool parentActive);
     void Awaken();
     void ActivateComponents();
@@ -151,6 +155,8 @@ private:
     bool inScene_ = true;
     bool destroying_ = false;
     bool dontDestroyOnLoad_ = false;
+    bool indexed_ = false;   // in the scene index (an active scene object)
+    int32_t tagSlot_ = -1;   // place in the scene index's list for its tag
     Transform* transform_ = nullptr;
     size_t storeIndex_ = 0;
     std::vector<std::unique_ptr<Component>> components_;
@@ -158,13 +164,11 @@ private:
 
 template <typename T>
 std::vector<T*> GameObject::FindObjectsOfType() {
-    std::vector<GameObject*> all;
-    CollectAll(SceneRoots(), all, true);
+    std::vector<Component*> found =
+        Index().OfType(typeid(T), [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; });
     std::vector<T*> out;
-    for (GameObject* go : all)
-        for (const auto& c : go->components_)
-            if (!c->destroying_)
-                if (T* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    out.reserve(found.size());
+    for (Component* c : found) out.push_back(dynamic_cast<T*>(c));
     return out;
 }
 

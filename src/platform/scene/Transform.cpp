@@ -17,25 +17,34 @@ Transform::~Transform() = default;
 
 std::unique_ptr<Component> Transform::CloneComponent() const { return std::make_unique<Transform>(*this); }
 
-Matrix4x4 Transform::localToWorldMatrix() const {
+void Transform::UpdateWorld() const {
     Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
-    return parent_ ? parent_->localToWorldMatrix() * local : local;
+    if (parent_) {
+        const WorldPose& up = parent_->World();
+        world_.matrix = up.matrix * local;
+        world_.rotation = up.rotation * localRotation_;
+        world_.scale = Vector3::Scale(up.scale, localScale_);
+    } else {
+        world_.matrix = local;
+        world_.rotation = localRotation_;
+        world_.scale = localScale_;
+    }
+    worldDirty_ = false;
+    inverseDirty_ = true;
 }
 
-Vector3 Transform::position() const {
-    return parent_ ? parent_->localToWorldMatrix().MultiplyPoint3x4(localPosition_) : localPosition_;
+void Transform::MarkSubtreeMoved() {
+    worldDirty_ = true;
+    for (Transform* c : children_)
+        if (!c->worldDirty_) c->MarkSubtreeMoved();
 }
 
-void Transform::SetPosition(const Vector3& p) { localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p; }
-
-Quaternion Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
+void Transform::SetPosition(const Vector3& p) {
+    SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p);
+}
 
 void Transform::SetRotation(const Quaternion& q) {
-    localRotation_ = parent_ ? Quaternion::Normalize(Quaternion::Inverse(parent_->rotation()) * q) : q;
-}
-
-Vector3 Transform::lossyScale() const {
-    return parent_ ? Vector3::Scale(parent_->lossyScale(), localScale_) : localScale_;
+    SetLocalRotation(parent_ ? Quaternion::Normalize(Quaternion::Inverse(parent_->rotation()) * q) : q);
 }
 
 void Transform::LookAt(const Vector3& worldPoint, const Vector3& up) {
@@ -112,6 +121,7 @@ void Transform::SetParent(Transform* newParent, bool keepWorld) {
         EngineInternals::RemoveRoot(*engine, &go);
     }
     parent_ = newParent;
+    MarkMoved();
     if (parent_) {
         parent_->children_.push_back(this);
     } else if (go.isInScene() && engine) {
@@ -122,7 +132,7 @@ void Transform::SetParent(Transform* newParent, bool keepWorld) {
         SetRotation(worldRot);
         Vector3 ps = parent_ ? parent_->lossyScale() : Vector3::One();
         auto safeDiv = [](float a, float b) { return std::fabs(b) > 1e-12f ? a / b : a; };
-        localScale_ = {safeDiv(worldScale.x, ps.x), safeDiv(worldScale.y, ps.y), safeDiv(worldScale.z, ps.z)};
+        SetLocalScale({safeDiv(worldScale.x, ps.x), safeDiv(worldScale.y, ps.y), safeDiv(worldScale.z, ps.z)});
     }
     EngineInternals::OptionalHookScope hooks;
     go.RefreshActive(parent_ ? parent_->gameObject().activeInHierarchy() : true);

@@ -24,36 +24,48 @@ public:
     ~Transform() override;
 
     const Vector3& localPosition() const { return localPosition_; }
-    void SetLocalPosition(const Vector3& p) { localPosition_ = p; }
+    void SetLocalPosition(const Vector3& p) {
+        localPosition_ = p;
+        MarkMoved();
+    }
     const Quaternion& localRotation() const { return localRotation_; }
-    void SetLocalRotation(const Quaternion& q) { localRotation_ = q; }
+    void SetLocalRotation(const Quaternion& q) {
+        localRotation_ = q;
+        MarkMoved();
+    }
     const Vector3& localScale() const { return localScale_; }
-    void SetLocalScale(const Vector3& s) { localScale_ = s; }
+    void SetLocalScale(const Vector3& s) {
+        localScale_ = s;
+        MarkMoved();
+    }
     /// Local rotation as Euler angles in degrees, each in [0, 360).
     Vector3 localEulerAngles() const { return localRotation_.EulerAngles(); }
-    void SetLocalEulerAngles(const Vector3& e) { localRotation_ = Quaternion::Euler(e); }
+    void SetLocalEulerAngles(const Vector3& e) { SetLocalRotation(Quaternion::Euler(e)); }
 
     /// World position.
-    Vector3 position() const;
+    Vector3 position() const {
+        const Matrix4x4& m = World().matrix;
+        return {m.m[12], m.m[13], m.m[14]};
+    }
     void SetPosition(const Vector3& p);
     /// World rotation.
-    Quaternion rotation() const;
+    Quaternion rotation() const { return World().rotation; }
     void SetRotation(const Quaternion& q);
     /// World rotation as Euler angles in degrees.
     Vector3 eulerAngles() const { return rotation().EulerAngles(); }
     void SetEulerAngles(const Vector3& e) { SetRotation(Quaternion::Euler(e)); }
     /// World scale, ignoring any skew from rotated non-uniform parents.
-    Vector3 lossyScale() const;
+    Vector3 lossyScale() const { return World().scale; }
 
     Vector3 forward() const { return rotation() * Vector3::Forward(); }
     Vector3 right() const { return rotation() * Vector3::Right(); }
     Vector3 up() const { return rotation() * Vector3::Up(); }
 
     /// Local-to-world matrix, scale included.
-    Matrix4x4 localToWorldMatrix() const;
-    Matrix4x4 worldToLocalMatrix() const { return localToWorldMatrix().Inverse(); }
-    Vector3 TransformPoint(const Vector3& p) const { return localToWorldMatrix().MultiplyPoint3x4(p); }
-    Vector3 InverseTransformPoint(const Vector3& p) const { return worldToLocalMatrix().MultiplyPoint3x4(p); }
+    Matrix4x4 localToWorldMatrix() const { return World().matrix; }
+    Matrix4x4 worldToLocalMatrix() const { return WorldInverse(); }
+    Vector3 TransformPoint(const Vector3& p) const { return World().matrix.MultiplyPoint3x4(p); }
+    Vector3 InverseTransformPoint(const Vector3& p) const { return WorldInverse().MultiplyPoint3x4(p); }
     /// Rotates a direction from local to world space (no scale).
     Vector3 TransformDirection(const Vector3& d) const { return rotation() * d; }
     Vector3 InverseTransformDirection(const Vector3& d) const { return Quaternion::Inverse(rotation()) * d; }
@@ -86,11 +98,42 @@ private:
     friend class GameObject;
     friend class Engine;
 
+    // The world pose, worked out from the parent's on the first read after a change.
+    struct WorldPose {
+        Matrix4x4 matrix;
+        Quaternion rotation;
+        Vector3 scale{1, 1, 1};
+    };
+    const WorldPose& World() const {
+        if (worldDirty_) UpdateWorld();
+        return world_;
+    }
+    void UpdateWorld() const;
+    // The inverse of the world matrix, worked out on the first read after the world pose.
+    const Matrix4x4& WorldInverse() const {
+        const WorldPose& w = World();
+        if (inverseDirty_) {
+            inverse_ = w.matrix.Inverse();
+            inverseDirty_ = false;
+        }
+        return inverse_;
+    }
+    // The local pose changed: this transform's world pose and every descendant's are stale.
+    // A stale transform's descendants are all stale already, so the walk stops there.
+    void MarkMoved() {
+        if (!worldDirty_) MarkSubtreeMoved();
+    }
+    void MarkSubtreeMoved();
+
     Vector3 localPosition_;
     Quaternion localRotation_;
     Vector3 localScale_{1, 1, 1};
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+    mutable WorldPose world_;
+    mutable Matrix4x4 inverse_;
+    mutable bool worldDirty_ = true;
+    mutable bool inverseDirty_ = true;
 };
 
 }  // namespace platform

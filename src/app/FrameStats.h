@@ -1,0 +1,34 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+/// What `--stats` reports about a run: how many frames ran, the CPU time of each frame on our
+/// side (the engine's frame plus the scene's drawing calls, not the buffer swap), draw calls and
+/// texture uploads. The first kWarmupFrames frames (first loads, first uploads) stay out of the
+/// CPU figures and the upload count.
+class FrameStats {
+public:
+    /// Frames at the start that are counted but not timed.
+    static constexpr int kWarmupFrames = 2;
+
+    /// Starts timing a frame.
+    void BeginFrame();
+    /// Ends the frame begun last, with what its drawing cost (0 and 0 when nothing was drawn).
+    void EndFrame(int drawCalls, int textureUploads);
+
+    /// Frames ended so far.
+    int frames() const { return static_cast<int>(drawCalls_.size()); }
+    /// Texture uploads after the warm-up frames.
+    int uploadsAfterWarmup() const { return uploadsAfterWarmup_; }
+    /// The report: one JSON line (no newline) with `liveObjects` as the objects left at the end.
+    std::string Json(size_t liveObjects) const;
+
+private:
+    std::chrono::steady_clock::time_point begin_;
+    std::vector<double> cpuMs_;
+    std::vector<int> drawCalls_;
+    int uploadsAfterWarmup_ = 0;
+};

@@ -1,0 +1,43 @@
+#include "app/FrameStats.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+// The report's figures leave out the warm-up frames (first loads and uploads) but count them
+// as frames; draw calls are over every frame.
+TEST(FrameStatsTest, TheReportLeavesTheWarmUpOutOfTimesAndUploads) {
+    FrameStats stats;
+    const int draws[] = {90, 80, 10, 30, 20, 40, 30};
+    const int uploads[] = {12, 3, 0, 1, 0, 0, 2};
+    for (int i = 0; i < 7; ++i) {
+        stats.BeginFrame();
+        // The first frames are the slow ones; they must not reach the maximum.
+        if (i < FrameStats::kWarmupFrames) std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        stats.EndFrame(draws[i], uploads[i]);
+    }
+    nlohmann::json line = nlohmann::json::parse(stats.Json(123));
+    EXPECT_EQ(line["event"], "stats");
+    EXPECT_EQ(line["frames"], 7);
+    EXPECT_EQ(line["texture_uploads_after_warmup"], 3);
+    EXPECT_EQ(line["draw_calls_median"], 30);
+    EXPECT_EQ(line["draw_calls_max"], 90);
+    EXPECT_EQ(line["live_objects"], 123);
+    EXPECT_LT(line["cpu_ms_max"].get<double>(), 25.0) << "a warm-up frame was timed";
+    EXPECT_LE(line["cpu_ms_median"].get<double>(), line["cpu_ms_p99"].get<double>());
+    EXPECT_LE(line["cpu_ms_p99"].get<double>(), line["cpu_ms_max"].get<double>());
+}
+
+TEST(FrameStatsTest, ARunShorterThanTheWarmUpReportsZeroes) {
+    FrameStats stats;
+    stats.BeginFrame();
+    stats.EndFrame(5, 9);
+    nlohmann::json line = nlohmann::json::parse(stats.Json(0));
+    EXPECT_EQ(line["frames"], 1);
+    EXPECT_EQ(line["cpu_ms_max"], 0.0);
+    EXPECT_EQ(line["texture_uploads_after_warmup"], 0);
+    EXPECT_EQ(line["draw_calls_max"], 5);
+}
