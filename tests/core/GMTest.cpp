@@ -210,6 +210,8 @@ TEST_F(GMTest, AfterAReviveTheNextLossCountsAgain) {
     GameObject* page = UIPageManager::instance().pageObject(PageType::lose);
     ASSERT_NE(page, nullptr);
     EXPECT_TRUE(page->activeSelf());
+}
+
 // Thrown fruit and cut pieces fly without a parent; a new build sweeps them away with the course,
 // so a fruit left hovering cannot end the next run at the new player's breaker.
 TEST_F(GMTest, ANewBuildSweepsAwayFruitFlyingOutsideTheCourse) {
