@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <functional>
 
 #include "gameplay/FruitBreaker.h"
@@ -99,3 +101,17 @@ TEST_F(FruitBreakerTest, TheCameraShakeFinishesEarlierCameraTweensFirst) {
         << "the shake ends where the finished move put the camera";
 }
 
+// A breach shakes the camera by a strength of 1 over 0.3 s, fading out: it swings out by more than
+// half of that but never beyond it, and is back at rest at the end.
+TEST_F(FruitBreakerTest, ABreachShakesTheCameraByOneFadingOut) {
+    engine().Frame();
+    FlyThrough(*MakeFruit({0, 0, 3}));
+    float peak = 0.0f;
+    for (int i = 0; i < 70; ++i) {
+        engine().Frame(0.005f);
+        peak = std::max(peak, camera->transform().localPosition().Magnitude());
+    }
+    EXPECT_GT(peak, 0.5f);
+    EXPECT_LE(peak, 1.0f + 1e-4f);
+    EXPECT_LT(camera->transform().localPosition().Magnitude(), 1e-4f);
+}

@@ -225,3 +225,18 @@ TEST_F(GiftFruitTest, AHitShakesTheCameraByHalfADegreeFadingOut) {
     EXPECT_NEAR(peak, 0.25f, 0.03f);
     EXPECT_LT(Quaternion::Angle(camera->transform().localRotation(), Quaternion::Identity()), 1e-3f);
 }
+
+// When the window closes the gift trembles about where it stands, 0.1 units at most.
+TEST_F(GiftFruitTest, TheGiftTremblesByATenthOfAUnitBeforeItBursts) {
+    GiftFruit* gift = MakeGift();
+    const Vector3 rest = gift->transform().localPosition();
+    gift->OnTriggerEnter(*giftCollider);
+    engine().RunFor(3.05f);
+    float widest = 0.0f;
+    for (int i = 0; i < 100; ++i) {
+        engine().Frame();
+        widest = std::max(widest, Vector3::Distance(gift->transform().localPosition(), rest));
+    }
+    EXPECT_GT(widest, 0.07f);
+    EXPECT_LT(widest, 0.1f + 1e-4f);
+}
