@@ -34,10 +34,10 @@ public:
     static void OnComponentDead(Engine& e, Component& c) { e.OnComponentDead(c); }
     static void AddRoot(Engine& e, GameObject* go) { e.AddRoot(go); }
     static void RemoveRoot(Engine& e, GameObject* go) { e.RemoveRoot(go); }
+    /// The lists of objects by tag and components by type that the scene queries read.
+    static SceneIndex& Index(Engine& e) { return e.sceneIndex(); }
     /// The scene's root objects.
     static const std::vector<GameObject*>& SceneRoots(const Engine& e) { return e.sceneRoots(); }
-    /// The scene's name and tag lists behind GameObject::Find and its kin.
-    static SceneIndex& Index(Engine& e) { return e.sceneIndex(); }
     /// Resumes a coroutine after a wait of `kind`.
     static void ScheduleResume(Engine& e, coro::coroutine_handle<> h, std::shared_ptr<TaskState> state,
                                detail::WaitKind kind, double seconds) {
