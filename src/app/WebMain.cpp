@@ -23,6 +23,7 @@ bool AutoplayAsked() {
 // lives in IndexedDB. main returns once the browser runs the loop; the engine and the host live
 // as long as the page.
 int main() {
+    GameBoot::NameTheGame();
     platform::Application::SetContentPath("/content");
     platform::Application::SetPersistentDataPath("/save");
     platform::Application::SetHeadless(false);
