@@ -1,7 +1,8 @@
 // Mesh slicer cost on UV spheres of about 1k, 5k, 20k and 80k triangles: one cut making both
 // halves and both caps, against a plain copy of the same mesh data (the floor any cut has to
 // pay to produce its output) and, when built with ORCHARD_WITH_CGAL, against CGAL's
-// Polygon_mesh_processing::clip with clip_volume for both halves.
+// Polygon_mesh_processing::clip with clip_volume for both halves. BM_SliceSpherePath times the
+// 1k and 5k cuts on each SIMD path the CPU has.
 //
 // The Time column is Google Benchmark's mean; the counters (ns_per_tri and the x_ ratios) use
 // the best of several batches of each side, so a busy machine's stalls do not set the ratios.
@@ -24,6 +25,7 @@
 
 #include "platform/render/Primitives.h"
 #include "platform/slicing/MeshSlicer.h"
+#include "platform/slicing/SimdDispatch.h"
 
 #ifdef ORCHARD_WITH_CGAL
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
@@ -111,8 +113,9 @@ void Report(benchmark::State& state, const Mesh& m, double nsPerCut) {
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(m.TriangleCount()));
 }
 
-void BM_SliceSphere(benchmark::State& state) {
-    const Mesh& m = Sphere(state.range(0));
+// One cut of sphere `index` per iteration, then the best batches in the counters.
+void CutSphere(benchmark::State& state, int64_t index) {
+    const Mesh& m = Sphere(index);
     const SlicePlane plane = Cut();
     platform::SliceResult live[8];
     size_t next = 0;
@@ -130,7 +133,25 @@ void BM_SliceSphere(benchmark::State& state) {
     Report(state, m, best.cut);
     state.counters["x_memcpy"] = best.cut / best.copy;
 }
+
+void BM_SliceSphere(benchmark::State& state) { CutSphere(state, state.range(0)); }
 BENCHMARK(BM_SliceSphere)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+
+// The same cut on each SIMD path (the second argument: 0 scalar, 1 SSE2, 2 AVX2); a path the
+// CPU lacks is skipped.
+void BM_SliceSpherePath(benchmark::State& state) {
+    using platform::slicing::SimdDispatch;
+    using platform::slicing::SimdPath;
+    const SimdPath path = static_cast<SimdPath>(state.range(1));
+    if (path > SimdDispatch::Best()) {
+        state.SkipWithError("the CPU lacks this path");
+        return;
+    }
+    const SimdDispatch::Scope forced(path);
+    CutSphere(state, state.range(0));
+    state.SetLabel(SimdDispatch::Name(path));
+}
+BENCHMARK(BM_SliceSpherePath)->ArgsProduct({{0, 1}, {0, 1, 2}})->Unit(benchmark::kMicrosecond);
 
 void BM_CopyFloor(benchmark::State& state) {
     const Mesh& m = Sphere(state.range(0));

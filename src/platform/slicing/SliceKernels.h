@@ -7,6 +7,7 @@
 
 #include "platform/math/Vector3.h"
 #include "platform/render/Mesh.h"
+#include "platform/slicing/SimdDispatch.h"
 #include "platform/slicing/SliceScratch.h"
 
 // The slicer's SIMD kernels. Each does, for a leading part of its work, exactly what the

@@ -8,8 +8,8 @@
 #include "platform/render/Mesh.h"
 #include "platform/slicing/PointWelder.h"
 
-// The working memory of a cut and the records it keeps there, shared by the slicer and its cap
-// builder.
+// The working memory of a cut and the records it keeps there, shared by the stages of a cut
+// (see CutState).
 
 namespace platform::slicing {
 

@@ -168,26 +168,17 @@ void TriangleSplitter::CheckIndices(const IndexRange& r) const {
                                     std::to_string(cut_.vertexCount) + " vertices of the mesh");
 }
 
-uint32_t TriangleSplitter::NegIndex(uint32_t v) {
+template <int side>
+uint32_t TriangleSplitter::PieceIndex(uint32_t v) {
     const uint32_t c = s_.code[v];
-    if ((c >> kSideShift) == kNeg) return c & kIndexMask;
-    if (s_.onPlane[c].neg == kInvalid) {
+    if ((c >> kSideShift) == (side == 0 ? kNeg : kPos)) return c & kIndexMask;
+    uint32_t& index = side == 0 ? s_.onPlane[c].neg : s_.onPlane[c].pos;
+    if (index == kInvalid) {
         const uint32_t cap = CapPoint(v);
-        s_.onPlane[c].neg = cut_.strict[0] + static_cast<uint32_t>(cut_.extraCount[0]);
-        s_.extras[0][cut_.extraCount[0]++] = OnPlaneCopy(v, cap);
+        index = cut_.strict[side] + static_cast<uint32_t>(cut_.extraCount[side]);
+        s_.extras[side][cut_.extraCount[side]++] = OnPlaneCopy(v, cap);
     }
-    return s_.onPlane[c].neg;
-}
-
-uint32_t TriangleSplitter::PosIndex(uint32_t v) {
-    const uint32_t c = s_.code[v];
-    if ((c >> kSideShift) == kPos) return c & kIndexMask;
-    if (s_.onPlane[c].pos == kInvalid) {
-        const uint32_t cap = CapPoint(v);
-        s_.onPlane[c].pos = cut_.strict[1] + static_cast<uint32_t>(cut_.extraCount[1]);
-        s_.extras[1][cut_.extraCount[1]++] = OnPlaneCopy(v, cap);
-    }
-    return s_.onPlane[c].pos;
+    return index;
 }
 
 MeshVertex TriangleSplitter::OnPlaneCopy(uint32_t v, uint32_t cap) const {

@@ -54,10 +54,12 @@ private:
 
     uint32_t Side(uint32_t v) const { return s_.code[v] >> kSideShift; }
 
-    // A vertex's index in the negative (positive) piece; a vertex on the plane gets its copy
-    // there when a piece first uses it.
-    uint32_t NegIndex(uint32_t v);
-    uint32_t PosIndex(uint32_t v);
+    // A vertex's index in piece `side` (0 the negative one, 1 the positive); a vertex on the
+    // plane gets its copy there when the piece first uses it.
+    template <int side>
+    uint32_t PieceIndex(uint32_t v);
+    uint32_t NegIndex(uint32_t v) { return PieceIndex<0>(v); }
+    uint32_t PosIndex(uint32_t v) { return PieceIndex<1>(v); }
 
     // A vertex on the plane goes to a piece at its welded point's exact position, the one the
     // cap uses: skin and cap then meet bit for bit, and a later, finer cut of the piece finds

@@ -359,6 +359,29 @@ INSTANTIATE_TEST_SUITE_P(
         CutCase{"TunnelAlongSplitsInTwoStrips", TunnelBox, Plane({1, 0, 0}, 1.5f), 6.0}),
     [](const ::testing::TestParamInfo<CutCase>& info) { return info.param.name; });
 
+// A random plane through the middle of the mesh or, throughVertices, through three of its
+// vertices (vertices exactly on the plane, on seams, poles and creases). Returns false for a
+// draw too flat to make a plane of; the caller draws again.
+bool RandomPlane(const Mesh& m, bool throughVertices, RandomGenerator& rng, SlicePlane& plane) {
+    if (!throughVertices) {
+        const Vector3 n = Vector3{rng.Range(-1.0f, 1.0f), rng.Range(-1.0f, 1.0f), rng.Range(-1.0f, 1.0f)};
+        if (n.Magnitude() < 0.1f) return false;
+        const Vector3 at = m.bounds.center + Vector3::Scale(m.bounds.extents, {rng.Range(-0.6f, 0.6f),
+                                                                               rng.Range(-0.6f, 0.6f),
+                                                                               rng.Range(-0.6f, 0.6f)});
+        plane = {n.Normalized(), Vector3::Dot(n.Normalized(), at)};
+        return true;
+    }
+    const auto pick = [&] {
+        return m.vertices[static_cast<size_t>(rng.Range(0, static_cast<int32_t>(m.vertices.size())))].position;
+    };
+    const Vector3 a = pick(), b = pick(), c = pick();
+    const Vector3 n = Vector3::Cross(b - a, c - a);
+    if (n.Magnitude() < 1e-3f) return false;
+    plane = {n.Normalized(), Vector3::Dot(n.Normalized(), a)};
+    return true;
+}
+
 TEST(MeshSlicer, RandomPlanesAndPlanesThroughVerticesKeepEveryShapeWhole) {
     // Random planes through the middle of each shape, and planes through three of its vertices
     // (vertices exactly on the plane, on seams, poles and creases).
@@ -379,22 +402,7 @@ TEST(MeshSlicer, RandomPlanesAndPlanesThroughVerticesKeepEveryShapeWhole) {
         const float volume = MeshSlicer::Volume(m);
         for (int k = 0; k < 60; ++k) {
             SlicePlane plane;
-            if (k % 2 == 0) {
-                const Vector3 n = Vector3{rng.Range(-1.0f, 1.0f), rng.Range(-1.0f, 1.0f), rng.Range(-1.0f, 1.0f)};
-                if (n.Magnitude() < 0.1f) continue;
-                const Vector3 at = m.bounds.center + Vector3::Scale(m.bounds.extents, {rng.Range(-0.6f, 0.6f),
-                                                                                       rng.Range(-0.6f, 0.6f),
-                                                                                       rng.Range(-0.6f, 0.6f)});
-                plane = {n.Normalized(), Vector3::Dot(n.Normalized(), at)};
-            } else {
-                const auto pick = [&] {
-                    return m.vertices[static_cast<size_t>(rng.Range(0, static_cast<int32_t>(m.vertices.size())))].position;
-                };
-                const Vector3 a = pick(), b = pick(), c = pick();
-                const Vector3 n = Vector3::Cross(b - a, c - a);
-                if (n.Magnitude() < 1e-3f) continue;
-                plane = {n.Normalized(), Vector3::Dot(n.Normalized(), a)};
-            }
+            if (!RandomPlane(m, k % 2 == 1, rng, plane)) continue;
             SCOPED_TRACE(shape.name + " plane " + std::to_string(k));
             const SliceResult r = MeshSlicer::Slice(m, plane);
             ASSERT_TRUE(r.negative || r.positive);
@@ -955,22 +963,7 @@ TEST(MeshSlicer, EverySimdPathCutsBitForBitAlike) {
         const Mesh& m = shapes[shape];
         for (int k = 0; k < 40; ++k) {
             SlicePlane plane;
-            if (k % 2 == 0) {
-                const Vector3 n{rng.Range(-1.0f, 1.0f), rng.Range(-1.0f, 1.0f), rng.Range(-1.0f, 1.0f)};
-                if (n.Magnitude() < 0.1f) continue;
-                const Vector3 at = m.bounds.center + Vector3::Scale(m.bounds.extents, {rng.Range(-0.6f, 0.6f),
-                                                                                       rng.Range(-0.6f, 0.6f),
-                                                                                       rng.Range(-0.6f, 0.6f)});
-                plane = {n.Normalized(), Vector3::Dot(n.Normalized(), at)};
-            } else {
-                const auto pick = [&] {
-                    return m.vertices[static_cast<size_t>(rng.Range(0, static_cast<int32_t>(m.vertices.size())))].position;
-                };
-                const Vector3 a = pick(), b = pick(), c = pick();
-                const Vector3 n = Vector3::Cross(b - a, c - a);
-                if (n.Magnitude() < 1e-3f) continue;
-                plane = {n.Normalized(), Vector3::Dot(n.Normalized(), a)};
-            }
+            if (!RandomPlane(m, k % 2 == 1, rng, plane)) continue;
             SliceResult reference;
             {
                 const SimdDispatch::Scope scalar(SimdPath::Scalar);
