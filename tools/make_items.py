@@ -90,24 +90,35 @@ def sword(row, trails):
     ], children=variants)
 
 
-# Fruit shapes: primitive, scale, rotation.
+# Fruit models (tools/make_models.py): uniform scale and resting rotation. The models carry their
+# own proportions; the collider is the model's half-unit sphere at that scale.
 SHAPES = {
-    "apple": ("sphere", (0.44, 0.42, 0.44), None),
-    "orange": ("sphere", (0.44, 0.44, 0.44), None),
-    "watermelon": ("sphere", (0.72, 0.6, 0.6), (0, 30, 0)),
-    "banana": ("capsule", (0.2, 0.28, 0.2), (0, 0, 65)),
-    "peach": ("sphere", (0.43, 0.45, 0.43), None),
-    "pear": ("sphere", (0.4, 0.5, 0.4), None),
-    "lemon": ("sphere", (0.42, 0.32, 0.32), None),
+    "apple": (0.44, None),
+    "orange": (0.44, None),
+    "watermelon": (0.6, (0, 30, 0)),
+    "banana": (0.56, (0, 0, 15)),
+    "peach": (0.44, None),
+    "pear": (0.46, None),
+    "lemon": (0.42, None),
 }
+
+
+def fruit_mesh(key, juice):
+    """The fruit's model with its skin picture, and its flesh picture on the cut face, which
+    glows a little in the juice colour so fresh flesh reads bright even facing away from the sun."""
+    glow = "#" + "".join("%02X" % (int(juice[i:i + 2], 16) * 30 // 100) for i in (1, 3, 5))
+    return [{"type": "MeshFilter", "model": "models/" + key},
+            {"type": "MeshRenderer", "castShadow": True,
+             "material": {"texture": "textures/%s_skin" % key, "gloss": 0.75},
+             "cutMaterial": {"texture": "textures/%s_flesh" % key, "gloss": 0.5, "emission": glow}}]
 
 
 def fruit(row):
     key = row["path"].split("/")[-1]
-    primitive, scale, rotation = SHAPES.get(key, SHAPES["apple"])
+    size, rotation = SHAPES.get(key, SHAPES["apple"])
+    scale = (size, size, size)
     juice = row["fleshColor"]
-    return node(key, tag="fruit", rotation=rotation, scale=scale, components=mesh(
-        primitive, row["skinColor"], 0.75, shadow=True, cut=juice) + [
+    return node(key, tag="fruit", rotation=rotation, scale=scale, components=fruit_mesh(key, juice) + [
         {"type": "Rigidbody", "mass": 1, "useGravity": False},
         {"type": "SphereCollider", "radius": 0.5},
         {"type": "AsyncSliceable"},

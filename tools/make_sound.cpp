@@ -1,13 +1,16 @@
-// Writes the slice sound: a short swoosh of band-passed noise whose band sweeps downward,
-// with a fast attack and an exponential decay, as 16-bit mono 44.1 kHz WAV peaking at -3 dBFS.
+// Writes the game's sounds, all synthesised here (no recorded files), as 16-bit mono 22.05 kHz WAV:
+// the slice sound "sound" and the effect set "sfx_<name>" that content/resources/Sounds.json names.
+// Every sound is scaled to its own peak below full scale, so one play never clips; the mixer keeps
+// overlapping plays in range.
 //
-// usage: make_sound [OUT.wav]   (default content/resources/sound.wav, run from the repository root)
+// usage: make_sound [OUT_DIR]   (default content/resources, run from the repository root)
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,14 +18,13 @@
 
 namespace {
 
-constexpr int kRate = 44100;
-constexpr float kDuration = 0.25f;
+constexpr int kRate = 22050;
 constexpr float kPi = 3.14159265f;
-constexpr float kPeak = 0.7079f;  // -3 dBFS
 
-/// Deterministic white noise in [-1, 1] (xorshift32), so the committed file is reproducible.
+/// Deterministic white noise in [-1, 1] (xorshift32), so the committed files are reproducible.
 struct Noise {
-    uint32_t state = 0x9E3779B9u;
+    uint32_t state;
+    explicit Noise(uint32_t seed) : state(seed ? seed : 0x9E3779B9u) {}
     float Next() {
         state ^= state << 13;
         state ^= state >> 17;
@@ -35,7 +37,7 @@ struct Noise {
 struct BandPass {
     float x1 = 0, x2 = 0, y1 = 0, y2 = 0;
     float Process(float x, float centreHz, float q) {
-        float w = 2.0f * kPi * centreHz / kRate;
+        float w = 2.0f * kPi * std::min(centreHz, 0.45f * kRate) / kRate;
         float alpha = std::sin(w) / (2.0f * q);
         float a0 = 1.0f + alpha;
         float b0 = alpha / a0, b2 = -alpha / a0;
@@ -49,40 +51,227 @@ struct BandPass {
     }
 };
 
+/// One-pole low-pass, for softening noise into thuds and splats.
+struct LowPass {
+    float y = 0;
+    float Process(float x, float cutoffHz) {
+        float a = 1.0f - std::exp(-2.0f * kPi * cutoffHz / kRate);
+        y += a * (x - y);
+        return y;
+    }
+};
+
+/// A sine oscillator whose frequency may glide; keeps its phase continuous.
+struct Osc {
+    float phase = 0;
+    float Sine(float hz) {
+        phase += 2.0f * kPi * hz / kRate;
+        if (phase > 2.0f * kPi) phase -= 2.0f * kPi;
+        return std::sin(phase);
+    }
+    /// A soft triangle-like tone: the sine plus a little of its third harmonic.
+    float Soft(float hz) {
+        float s = Sine(hz);
+        return s - 0.12f * std::sin(3.0f * phase);
+    }
+};
+
+float Attack(float t, float seconds) { return t < seconds ? std::sin(0.5f * kPi * t / seconds) : 1.0f; }
+float Decay(float t, float start, float seconds) { return std::exp(-std::max(0.0f, t - start) / seconds); }
+/// Fades the last 20 ms so every sound ends exactly at silence.
+float Tail(float t, float duration) { return std::clamp((duration - t) / 0.02f, 0.0f, 1.0f); }
+
+using Synth = std::function<float(float t)>;
+
+std::vector<float> Render(float duration, const Synth& synth) {
+    std::vector<float> out(static_cast<size_t>(duration * kRate));
+    for (size_t i = 0; i < out.size(); ++i) {
+        float t = static_cast<float>(i) / kRate;
+        out[i] = synth(t) * Tail(t, duration);
+    }
+    return out;
+}
+
+/// A blade tearing the air and then through wet flesh: a falling band of noise and a short squelch.
+/// Variants differ in pitch and noise so repeated cuts do not sound alike.
+std::vector<float> Cut(uint32_t seed, float pitch) {
+    Noise noise(seed);
+    BandPass wide, narrow;
+    LowPass body;
+    Osc squelch;
+    const float duration = 0.32f;
+    return Render(duration, [=](float t) mutable {
+        float progress = std::min(1.0f, t / 0.25f);
+        float centre = 4800.0f * pitch * std::pow(900.0f / 4800.0f, progress);
+        float x = noise.Next();
+        float swish = wide.Process(x, centre, 0.9f) * 0.6f + narrow.Process(x, centre * 1.15f, 4.0f) * 0.8f;
+        swish *= Attack(t, 0.012f) * Decay(t, 0.012f, 0.055f);
+        float wet = body.Process(x, 900.0f) * 2.2f * Decay(t, 0.04f, 0.05f) * (t > 0.03f ? 1.0f : 0.0f);
+        float pop = squelch.Sine(420.0f * pitch * std::exp(-t * 9.0f)) * 0.35f * Decay(t, 0.035f, 0.04f) *
+                    (t > 0.03f ? 1.0f : 0.0f);
+        return swish + wet + pop;
+    });
+}
+
+/// A soft whoosh whose band rises: fruit leaving a hand.
+std::vector<float> Throw() {
+    Noise noise(0x1234567u);
+    BandPass band;
+    const float duration = 0.35f;
+    return Render(duration, [=](float t) mutable {
+        float centre = 500.0f * std::pow(4.0f, t / duration);
+        float env = std::sin(kPi * std::min(1.0f, t / duration));
+        return band.Process(noise.Next(), centre, 1.4f) * env * env;
+    });
+}
+
+/// A deep thump with a click on top: the sword striking the big gift.
+std::vector<float> GiftHit() {
+    Noise noise(0xBEEF01u);
+    LowPass click;
+    Osc body;
+    const float duration = 0.3f;
+    return Render(duration, [=](float t) mutable {
+        float thump = body.Sine(160.0f * std::exp(-t * 7.0f) + 55.0f) * Decay(t, 0.0f, 0.08f);
+        float snap = click.Process(noise.Next(), 2500.0f) * Decay(t, 0.0f, 0.012f) * 1.5f;
+        return (thump + snap) * Attack(t, 0.003f);
+    });
+}
+
+/// The gift bursting: a boom, a spray of noise and a few bright chimes for the coins it gives.
+std::vector<float> GiftBurst() {
+    Noise noise(0xB00Bu);
+    LowPass spray;
+    Osc boom, chime1, chime2, chime3;
+    const float duration = 1.1f;
+    return Render(duration, [=](float t) mutable {
+        float low = boom.Sine(90.0f * std::exp(-t * 2.5f) + 35.0f) * Decay(t, 0.0f, 0.25f);
+        float hiss = spray.Process(noise.Next(), 3000.0f * std::exp(-t * 2.0f) + 300.0f) * Decay(t, 0.0f, 0.18f) * 1.6f;
+        float sparkle = 0.0f;
+        if (t > 0.15f) sparkle += chime1.Sine(1568.0f) * Decay(t, 0.15f, 0.18f);
+        if (t > 0.27f) sparkle += chime2.Sine(2093.0f) * Decay(t, 0.27f, 0.18f);
+        if (t > 0.39f) sparkle += chime3.Sine(2637.0f) * Decay(t, 0.39f, 0.25f);
+        return (low + hiss) * Attack(t, 0.004f) + sparkle * 0.25f;
+    });
+}
+
+/// Notes played one after another, each a soft tone with a bell-like decay.
+std::vector<float> Melody(const std::vector<float>& notesHz, float step, float ring, float duration) {
+    std::vector<Osc> oscs(notesHz.size());
+    return Render(duration, [=](float t) mutable {
+        float sum = 0.0f;
+        for (size_t i = 0; i < notesHz.size(); ++i) {
+            float start = step * static_cast<float>(i);
+            if (t < start) continue;
+            float local = t - start;
+            float tone = oscs[i].Soft(notesHz[i]) + 0.3f * std::sin(2.0f * oscs[i].phase);
+            sum += tone * Attack(local, 0.008f) * Decay(local, 0.0f, ring);
+        }
+        return sum;
+    });
+}
+
+/// A falling minor line with a slight wobble: the run is over.
+std::vector<float> Lose() {
+    std::vector<float> notes{392.0f, 311.1f, 261.6f, 196.0f};
+    std::vector<Osc> oscs(notes.size());
+    const float duration = 1.1f;
+    return Render(duration, [=](float t) mutable {
+        float sum = 0.0f;
+        for (size_t i = 0; i < notes.size(); ++i) {
+            float start = 0.16f * static_cast<float>(i);
+            if (t < start) continue;
+            float local = t - start;
+            float wobble = 1.0f + 0.012f * std::sin(2.0f * kPi * 5.0f * local);
+            sum += oscs[i].Soft(notes[i] * wobble) * Attack(local, 0.02f) * Decay(local, 0.0f, i + 1 == notes.size() ? 0.35f : 0.16f);
+        }
+        return sum;
+    });
+}
+
+/// A short two-tone ping: one coin counted.
+std::vector<float> Coin() {
+    Osc a, b;
+    const float duration = 0.16f;
+    return Render(duration, [=](float t) mutable {
+        float tone = t < 0.045f ? a.Sine(1976.0f) : b.Sine(2637.0f);
+        return tone * Attack(t, 0.002f) * Decay(t, 0.0f, 0.06f);
+    });
+}
+
+/// A soft pop: a button pressed.
+std::vector<float> Button() {
+    Osc pop;
+    Noise noise(0xC11Cu);
+    LowPass soft;
+    const float duration = 0.08f;
+    return Render(duration, [=](float t) mutable {
+        float body = pop.Sine(700.0f * std::exp(-t * 30.0f) + 250.0f) * Decay(t, 0.0f, 0.02f);
+        float tick = soft.Process(noise.Next(), 4000.0f) * Decay(t, 0.0f, 0.004f);
+        return body + tick;
+    });
+}
+
+/// Time slowing down: a deep whoosh whose band and a low hum both fall.
+std::vector<float> SlowStart() {
+    Noise noise(0x51035u);
+    BandPass band;
+    Osc hum;
+    const float duration = 0.7f;
+    return Render(duration, [=](float t) mutable {
+        float centre = 1400.0f * std::pow(160.0f / 1400.0f, t / duration);
+        float env = Attack(t, 0.05f) * Decay(t, 0.1f, 0.25f);
+        float whoosh = band.Process(noise.Next(), centre, 1.2f) * 1.4f;
+        float low = hum.Sine(110.0f * std::pow(0.5f, t / duration)) * 0.5f;
+        return (whoosh + low) * env;
+    });
+}
+
+struct Sound {
+    std::string name;
+    std::vector<float> signal;
+    float peakDb;  ///< Loudness of the sound relative to full scale; the cut is the loudest.
+};
+
+bool Write(const std::string& dir, const Sound& sound) {
+    float peak = 0.0f;
+    for (float s : sound.signal) peak = std::max(peak, std::fabs(s));
+    if (peak <= 0.0f) peak = 1.0f;
+    const float target = std::pow(10.0f, sound.peakDb / 20.0f);
+    std::vector<int16_t> samples(sound.signal.size());
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<int16_t>(std::lround(sound.signal[i] / peak * target * 32767.0f));
+    platform::AudioClip clip = platform::AudioClip::FromSamples(std::move(samples), 1, kRate, sound.name);
+    std::string path = dir + "/" + sound.name + ".wav";
+    if (!clip.SaveWav(path)) {
+        std::fprintf(stderr, "make_sound: cannot write %s\n", path.c_str());
+        return false;
+    }
+    std::printf("make_sound: wrote %s (%.3f s, peak %.1f dBFS)\n", path.c_str(), clip.length(),
+                20.0 * std::log10(clip.Peak()));
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string out = argc > 1 ? argv[1] : "content/resources/sound.wav";
-    const int frames = static_cast<int>(kDuration * kRate);
-    Noise noise;
-    BandPass wide, narrow;
-    std::vector<float> signal(frames);
-    for (int i = 0; i < frames; ++i) {
-        float t = static_cast<float>(i) / kRate;
-        float progress = t / kDuration;
-        // The band falls from a bright hiss to a low whoosh, like air torn by a passing blade.
-        float centre = 4800.0f * std::pow(900.0f / 4800.0f, progress);
-        float x = noise.Next();
-        float y = wide.Process(x, centre, 0.9f) * 0.6f + narrow.Process(x, centre * 1.15f, 4.0f) * 0.8f;
-        float attack = t < 0.012f ? std::sin(0.5f * kPi * t / 0.012f) : 1.0f;
-        float decay = std::exp(-std::max(0.0f, t - 0.012f) / 0.055f);
-        float tail = std::min(1.0f, (kDuration - t) / 0.02f);  // ends exactly at silence
-        signal[i] = y * attack * decay * tail;
-    }
-    float peak = 0.0f;
-    for (float s : signal) peak = std::max(peak, std::fabs(s));
-    std::vector<int16_t> samples(frames);
-    for (int i = 0; i < frames; ++i) samples[i] = static_cast<int16_t>(std::lround(signal[i] / peak * kPeak * 32767.0f));
-
-    platform::AudioClip clip = platform::AudioClip::FromSamples(std::move(samples), 1, kRate, "slice");
+    std::string dir = argc > 1 ? argv[1] : "content/resources";
     std::error_code ec;
-    std::filesystem::path parent = std::filesystem::path(out).parent_path();
-    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-    if (!clip.SaveWav(out)) {
-        std::fprintf(stderr, "make_sound: cannot write %s\n", out.c_str());
-        return 1;
-    }
-    std::printf("make_sound: wrote %s (%.3f s, peak %.1f dBFS)\n", out.c_str(), clip.length(),
-                20.0 * std::log10(clip.Peak()));
-    return 0;
+    std::filesystem::create_directories(dir, ec);
+    const std::vector<Sound> sounds{
+        {"sound", Cut(0x9E3779B9u, 1.0f), -3.0f},
+        {"sfx_cut_1", Cut(0x2545F491u, 0.92f), -3.0f},
+        {"sfx_cut_2", Cut(0x6C8E9CF5u, 1.08f), -3.0f},
+        {"sfx_throw", Throw(), -9.0f},
+        {"sfx_gift_hit", GiftHit(), -4.0f},
+        {"sfx_gift_burst", GiftBurst(), -3.0f},
+        {"sfx_win", Melody({523.3f, 659.3f, 784.0f, 1046.5f}, 0.11f, 0.28f, 1.0f), -6.0f},
+        {"sfx_lose", Lose(), -6.0f},
+        {"sfx_coin", Coin(), -12.0f},
+        {"sfx_button", Button(), -9.0f},
+        {"sfx_slow", SlowStart(), -7.0f},
+    };
+    bool ok = true;
+    for (const Sound& sound : sounds) ok = Write(dir, sound) && ok;
+    return ok ? 0 : 1;
 }

@@ -1,5 +1,6 @@
 #include "app/AutoPlayer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -12,6 +13,10 @@
 #include "gameplay/Fruit.h"
 #include "gameplay/FruitSliceable.h"
 #include "gameplay/Player.h"
+#include "gameplay/PlayRecord.h"
+#include "level/BezierMove.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/scene/Camera.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Screen.h"
@@ -40,13 +45,110 @@ void AutoPlayer::OnCreate() {
     EventCenter::AddListener(EventType::win, CallBack<>(this, &AutoPlayer::OnWin));
     EventCenter::AddListener(EventType::lose, CallBack<>(this, &AutoPlayer::OnLose));
     EventCenter::AddListener(EventType::level_changed, CallBack<>(this, &AutoPlayer::OnLevelChanged));
+    EventCenter::AddListener(EventType::on_slice_big, CallBack<>(this, &AutoPlayer::OnGiftHit));
     levelStart_ = platform::Time::timeAsDouble();
+    levelRealStart_ = platform::Time::realtimeSinceStartupAsDouble();
+}
+
+double AutoPlayer::LevelSeconds() const { return platform::Time::realtimeSinceStartupAsDouble() - levelRealStart_; }
+
+void AutoPlayer::Line(const std::string& text) {
+    std::printf("%s\n", text.c_str());
+    std::fflush(stdout);
+}
+
+// Starts the event lines once the flags are set (they are set after the creation hook).
+void AutoPlayer::WatchEvents() {
+    if (watching_ || !events) return;
+    watching_ = true;
+    platform::Engine& engine = platform::Engine::Current();
+    engine.GetSystem<PlayRecord>().listener = [this](const PlayEvent& event) { OnPlay(event); };
+    sounds_ = engine.GetSystem<platform::AudioSystem>().playCount();
+}
+
+void AutoPlayer::OnPlay(const PlayEvent& event) {
+    char text[160];
+    double t = LevelSeconds();
+    switch (event.kind) {
+        case PlayEvent::Kind::thrown:
+            std::snprintf(text, sizeof text, "{\"event\":\"throw\",\"t\":%.3f}", t);
+            if (firstThrow_ < 0.0 && running_) firstThrow_ = t - runStart_;
+            break;
+        case PlayEvent::Kind::cut:
+            std::snprintf(text, sizeof text, "{\"event\":\"cut\",\"t\":%.3f,\"pieces\":%d,\"paid\":%d,\"whole\":%s}", t,
+                          event.pieces, event.paid, event.whole ? "true" : "false");
+            break;
+        case PlayEvent::Kind::breach:
+            std::snprintf(text, sizeof text, "{\"event\":\"breach\",\"t\":%.3f,\"seen_s\":%.3f}", t, event.seenSeconds);
+            break;
+        case PlayEvent::Kind::pass:
+            std::snprintf(text, sizeof text, "{\"event\":\"pass\",\"t\":%.3f,\"seen_s\":%.3f}", t, event.seenSeconds);
+            break;
+    }
+    Line(text);
+}
+
+void AutoPlayer::OnGiftHit() {
+    if (!events) return;
+    char text[96];
+    std::snprintf(text, sizeof text, "{\"event\":\"gift_hit\",\"t\":%.3f,\"paid\":20}", LevelSeconds());
+    Line(text);
+}
+
+// Sounds and slow motion are read off the engine once a frame; the pace of the run (seconds
+// to the first throw, the longest stretch with no whole fruit in flight and the gift not yet
+// reached) is followed here too.
+void AutoPlayer::TrackPace(bool running) {
+    if (!watching_) return;
+    char text[128];
+    double t = LevelSeconds();
+    int sounds = platform::Engine::Current().GetSystem<platform::AudioSystem>().playCount();
+    const GM& gm = GM::Instance();
+    std::string name = gm.audioClip ? gm.audioClip->name() : "sound";
+    for (; sounds_ < sounds; ++sounds_) {
+        std::snprintf(text, sizeof text, "{\"event\":\"sound\",\"t\":%.3f,\"name\":\"%s\"}", t, name.c_str());
+        Line(text);
+    }
+    bool slow = platform::Time::timeScale() < 1.0f;
+    if (slow != slow_) {
+        slow_ = slow;
+        std::snprintf(text, sizeof text, "{\"event\":\"slow\",\"t\":%.3f,\"on\":%s}", t, slow ? "true" : "false");
+        Line(text);
+    }
+    if (running && !running_) {
+        running_ = true;
+        runStart_ = t;
+        idleSince_ = t;
+        busy_ = false;
+        std::snprintf(text, sizeof text, "{\"event\":\"run\",\"t\":%.3f}", t);
+        Line(text);
+    }
+    if (!running_) return;
+    bool busy = false;
+    for (BezierMove* flight : GameObject::FindObjectsOfType<BezierMove>()) {
+        const FruitSliceable* sliceable = flight->gameObject().GetComponent<FruitSliceable>();
+        if (sliceable && sliceable->fruitType == FruitType::full && flight->stepping()) busy = true;
+    }
+    if (GameObject* gift = GameObject::FindWithTag("gift")) {
+        Camera* cam = Camera::main();
+        if (cam && Vector3::Distance(gift->transform().position(), cam->transform().position()) < 7.0f) busy = true;
+    }
+    if (busy && !busy_) longestGap_ = std::max(longestGap_, t - idleSince_);
+    if (!busy && busy_) idleSince_ = t;
+    busy_ = busy;
 }
 
 void AutoPlayer::Report(const char* result, int level, int coins) {
+    levelOver_ = true;
     double seconds = platform::Time::timeAsDouble() - levelStart_;
     int money = GameData::Instance()._gameData._money;
-    if (json) {
+    if (json && watching_) {
+        double t = LevelSeconds();
+        if (running_ && !busy_) longestGap_ = std::max(longestGap_, t - idleSince_);
+        std::printf("{\"event\":\"level\",\"level\":%d,\"result\":\"%s\",\"coins\":%d,\"money\":%d,\"seconds\":%.1f,"
+                    "\"first_throw_s\":%.2f,\"longest_gap_s\":%.2f}\n",
+                    level, result, coins, money, seconds, firstThrow_, longestGap_);
+    } else if (json) {
         std::printf("{\"event\":\"level\",\"level\":%d,\"result\":\"%s\",\"coins\":%d,\"money\":%d,\"seconds\":%.1f}\n",
                     level, result, coins, money, seconds);
     } else {
@@ -65,6 +167,12 @@ void AutoPlayer::OnLevelChanged() {
     // A new course: later losses belong to it, and its clock starts now.
     awaitingRestart_ = false;
     levelStart_ = platform::Time::timeAsDouble();
+    levelRealStart_ = platform::Time::realtimeSinceStartupAsDouble();
+    running_ = false;
+    levelOver_ = false;
+    firstThrow_ = -1.0;
+    longestGap_ = 0.0;
+    busy_ = false;
 }
 
 void AutoPlayer::OnLose() {
@@ -122,6 +230,8 @@ void AutoPlayer::Steer(Vector2 target) {
 }
 
 void AutoPlayer::OnFrame() {
+    WatchEvents();
+    TrackPace(GM::Instance().gameState == GameState::running && !levelOver_);
     if (levels > 0 && played() >= levels) {
         platform::Engine::Current().RequestQuit();
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/math/Vector2.h"
 #include "platform/scene/Component.h"
@@ -20,6 +21,8 @@ public:
     bool json = false;
     /// Levels to play before asking to quit; 0 plays on.
     int levels = 0;
+    /// One JSON line per game event (throws, cuts, slow motion, gift hits, breaches, sounds).
+    bool events = false;
 
     void OnCreate() override;
     void OnFrame() override;
@@ -37,6 +40,12 @@ private:
     void Report(const char* result, int level, int coins);
     void Steer(platform::Vector2 target);
     bool PressButton(platform::GameObject* page, const char* path);
+    void OnGiftHit();
+    void OnPlay(const struct PlayEvent& event);
+    void WatchEvents();
+    void TrackPace(bool running);
+    double LevelSeconds() const;
+    void Line(const std::string& text);
 
     platform::Vector2 pointer_;
     bool pressed_ = false;
@@ -47,4 +56,17 @@ private:
     int won_ = 0;
     int lost_ = 0;
     bool awaitingRestart_ = false;
+
+    // Event lines: what was last seen, and the pace of the current run.
+    bool watching_ = false;
+    double levelRealStart_ = 0.0;
+    int sounds_ = 0;
+    bool slow_ = false;
+    bool running_ = false;
+    bool levelOver_ = false;
+    double runStart_ = 0.0;
+    double firstThrow_ = -1.0;
+    bool busy_ = false;
+    double idleSince_ = 0.0;
+    double longestGap_ = 0.0;
 };

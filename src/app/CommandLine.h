@@ -11,6 +11,8 @@ struct CommandLine {
     bool autoplay = false;
     bool miss = false;
     bool json = false;
+    bool verbose = false;
+    bool events = false;
     bool stats = false;
     std::optional<int> frames;
     std::optional<int> levels;
@@ -25,6 +27,9 @@ struct CommandLine {
 
     /// Parses argv; on a bad argument returns nothing and sets `error` to one line.
     static std::optional<CommandLine> Parse(int argc, const char* const* argv, std::string& error);
+    /// An argument as error messages show it: in single quotes, with control characters,
+    /// quotes and backslashes escaped, so it stays one line and cannot steer the terminal.
+    static std::string Quote(const std::string& argument);
     /// The --help text.
     static const char* Usage();
 };

@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "app/AutoPlayer.h"
@@ -9,6 +10,7 @@
 #include "app/GameBoot.h"
 #include "app/HeadlessHost.h"
 #include "app/LevelDump.h"
+#include "app/NoticeView.h"
 #include "app/OffscreenHost.h"
 #include "app/QuitSignal.h"
 #include "app/WindowHost.h"
@@ -16,6 +18,7 @@
 #include "core/GameData.h"
 #include "platform/app/Application.h"
 #include "platform/app/Settings.h"
+#include "platform/content/ContentStore.h"
 #include "platform/log/Debug.h"
 #include "platform/render/gl/WindowContext.h"
 #include "platform/scene/Engine.h"
@@ -35,10 +38,44 @@ std::string FindContent(const CommandLine& cl, const char* argv0) {
     return ORCHARD_SOURCE_CONTENT_DIR;
 }
 
+// The first content failure of the run (a file that does not load names it), or what kept the
+// start scene from being built; empty while all is well.
+struct StartUp {
+    std::string error;
+};
+
+// The error that left the start scene without a course, or the empty text.
+std::string StartUpError(int errorsBefore) {
+    GM* gm = platform::GameObject::FindObjectOfType<GM>();
+    if (gm && gm->levelRoot() && gm->player) return {};
+    // The first error of the start-up is the cause; later ones follow from it.
+    int errors = 0;
+    for (const platform::Debug::Line& line : platform::Debug::Captured())
+        if (line.level == platform::Debug::Level::Error && ++errors > errorsBefore) return line.text;
+    return "the first course was not built";
+}
+
 // What every host builds once its engine is up: the game's start scene, and the bot when asked.
-std::function<void()> BootScene(const CommandLine& cl) {
-    return [cl] {
+// A start-up that fails stops a run without a window at once; a window shows the reason.
+std::function<void()> BootScene(const CommandLine& cl, const std::shared_ptr<StartUp>& startUp) {
+    return [cl, startUp] {
+        const bool headless = platform::Application::isHeadless();
+        // Content that fails to load is a fault of the build: a run without a window stops at
+        // the first such file, a window says so and the game goes on as far as it can.
+        auto fail = [startUp, headless](const std::string& error) {
+            if (!startUp->error.empty()) return;
+            startUp->error = error;
+            if (headless)
+                platform::Engine::Current().RequestQuit();
+            else
+                NoticeView::Require().Show("The game cannot load its content: " + error);
+        };
+        platform::ContentStore::Current().SetFailureListener(fail);
+        const int errorsBefore = platform::Debug::ErrorCount();
         GameBoot::BuildStartScene();
+        if (!headless) NoticeView::Require();
+        if (std::string error = StartUpError(errorsBefore); !error.empty()) fail(error);
+        if (!startUp->error.empty()) return;
         if (cl.level) {
             // Start on another level: the record says so, and the first course is built again.
             GameData::Instance()._gameData._level = *cl.level;
@@ -50,8 +87,35 @@ std::function<void()> BootScene(const CommandLine& cl) {
         AutoPlayer* player = bot->AddComponent<AutoPlayer>();
         player->miss = cl.miss;
         player->json = cl.json;
+        player->events = cl.events && cl.json;
         player->levels = cl.levels ? *cl.levels : 0;
     };
+}
+
+// The exit code of a run: content that failed, or a save that failed, is one line on stderr
+// and exit code 1, so a script notices lost progress.
+int Finish(int code, const StartUp& startUp) {
+    if (!startUp.error.empty()) {
+        std::fprintf(stderr, "orchard: content failed to load: %s\n", startUp.error.c_str());
+        return 1;
+    }
+    if (GameData::Instance().saveFailed()) {
+        std::fprintf(stderr, "orchard: progress not saved: %s\n", GameData::Instance().saveError().c_str());
+        return code ? code : 1;
+    }
+    return code;
+}
+
+// The game's log: every line to orchard.log in the data folder (the last run's file kept as
+// orchard.previous.log), and to stderr only warnings and errors unless --verbose.
+void StartLog(const CommandLine& cl) {
+    platform::Debug::SetVerbose(cl.verbose);
+    const std::filesystem::path dir = platform::Application::persistentDataPath();
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    const std::string path = (dir / "orchard.log").string();
+    if (!platform::Debug::StartLogFile(path, (dir / "orchard.previous.log").string()))
+        platform::Debug::LogWarning("cannot write the log file " + path);
 }
 
 }  // namespace
@@ -75,8 +139,9 @@ int main(int argc, char** argv) {
 
     std::string content = FindContent(cl, argv[0]);
     if (!std::filesystem::is_directory(std::filesystem::path(content) / "resources")) {
-        std::fprintf(stderr, "orchard: content folder not found: %s\n", content.c_str());
-        return 1;
+        std::fprintf(stderr, "orchard: content folder not found: %s\n", CommandLine::Quote(content).c_str());
+        // A folder the command line named is a bad argument; one the game looked for is not.
+        return cl.contentDir ? 2 : 1;
     }
     platform::Application::SetContentPath(content);
     if (cl.dataDir) platform::Application::SetPersistentDataPath(*cl.dataDir);
@@ -94,19 +159,22 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    StartLog(cl);
+
     if (cl.ads) {
         platform::AdsMode mode;
         if (platform::Settings::ParseAdsMode(*cl.ads, mode)) platform::Settings::SetAdsMode(mode);
     }
 
     QuitSignal::Install();
-    const std::function<void()> boot = BootScene(cl);
+    auto startUp = std::make_shared<StartUp>();
+    const std::function<void()> boot = BootScene(cl, startUp);
     FrameStats stats;
     FrameStats* statsOrNull = cl.stats ? &stats : nullptr;
     // The report is the last line on stdout, after the bot's lines.
     auto report = [&](int code, const platform::Engine& engine) {
         if (cl.stats) std::printf("%s\n", stats.Json(engine.objectCount()).c_str());
-        return code;
+        return Finish(code, *startUp);
     };
     if (cl.screenshot) {
         platform::Application::SetHeadless(true);
@@ -134,7 +202,7 @@ int main(int argc, char** argv) {
     }
     platform::Application::SetHeadless(true);
     platform::Engine engine;
-    HeadlessHost host(engine, BootScene(cl));
+    HeadlessHost host(engine, boot);
     host.SetStats(statsOrNull);
     // The bot plays until its levels are done; a plain headless run stops after 600 frames.
     int frames = cl.frames ? *cl.frames : (cl.autoplay ? -1 : 600);

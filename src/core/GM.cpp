@@ -5,6 +5,8 @@
 #include "core/GameData.h"
 #include "core/GameLoader.h"
 #include "core/RefHolder.h"
+#include "data/TrailDataMgr.h"
+#include "data/WeaponDataMgr.h"
 #include "gameplay/Fruit.h"
 #include "gameplay/Player.h"
 #include "level/LevelCreator.h"
@@ -23,11 +25,25 @@ using platform::GameObject;
 using platform::MissingReferenceError;
 using platform::Vector3;
 
+namespace {
+
+// The integer ids a table's rows are keyed by.
+std::vector<int32_t> TableIds(const ExcelParser::DataDictionary& rows) {
+    std::vector<int32_t> ids;
+    for (const auto& row : rows)
+        if (const int32_t* id = std::get_if<int32_t>(&row.first)) ids.push_back(*id);
+    return ids;
+}
+
+}  // namespace
+
 void GM::Init() {
     EventCenter::AddListener(EventType::win, CallBack<>(this, &GM::OnWin));
     EventCenter::AddListener(EventType::lose, CallBack<>(this, &GM::OnLose));
     EventCenter::AddListener(EventType::clickNextLevel, CallBack<>(this, &GM::OnNextLevelClick));
     GameData::Instance().LoadGameData();
+    GameData::Instance().BringIntoRange(TableIds(WeaponDataMgr::instance().idDataDic),
+                                        TableIds(TrailDataMgr::instance().idDataDic));
     audioClip = platform::Resources::LoadSound("sound");
     audioSource = Camera::RequireMain().gameObject().GetComponent<platform::AudioSource>();
 }
@@ -36,6 +52,8 @@ void GM::BuildScene() {
     gameState = GameState::ready;
     RefHolder::Instance().levelCoin = 0;
     isOver = false;
+    lostRun_ = false;
+    winHeld_ = false;
 
     GameObject* root = GameObject::Create("root");
     root->transform().SetPosition(Vector3::Zero());
@@ -91,17 +109,41 @@ void GM::PlaySound() {
     }
 }
 
+// The first result of a run stands until the next build: a loss heard while the win window
+// shows does nothing, and a win heard while the lose window shows is held for a revive.
 void GM::OnWin() {
+    if (isOver) {
+        if (lostRun_) winHeld_ = true;
+        return;
+    }
+    isOver = true;
     Vornix::Instance().EndRecord();
     GameDataStruct& data = GameData::Instance()._gameData;
-    data._level += 1;
+    data.NextLevel();
     UIPageManager::instance().openPage(PageType::win);
     AnalyticsEvents::SendLevelComplete(data._level);
+    // The won level, and the energy or trail the win window just gave, survive a crash from here.
+    GameData::Instance().SaveOrReport();
 }
 
 void GM::OnLose() {
+    if (isOver) return;
+    isOver = true;
+    lostRun_ = true;
     UIPageManager::instance().openPage(PageType::lose);
     GameOver();
+    GameData::Instance().SaveOrReport();
+}
+
+void GM::ContinueRun() {
+    if (!lostRun_) return;
+    isOver = false;
+    lostRun_ = false;
+    // The run reached its end while the lose window showed (the gift burst behind it).
+    if (winHeld_) {
+        winHeld_ = false;
+        OnWin();
+    }
 }
 
 void GM::GameOver() { platform::Tweens::Pause(player->transform()); }
@@ -129,7 +171,7 @@ void GM::CleanScene() {
 }
 
 void GM::OnFocus(bool focused) {
-    if (!focused) GameData::Instance().SaveGameData();
+    if (!focused) GameData::Instance().SaveOrReport();
 }
 
-void GM::OnQuit() { GameData::Instance().SaveGameData(); }
+void GM::OnQuit() { GameData::Instance().SaveOrReport(); }

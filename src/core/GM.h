@@ -36,10 +36,15 @@ public:
     void PlaySound();
     /// Re-applies the saved sword, then the saved trail, to the player.
     void UpdateWeaponOrTrail();
-    /// Listener of `win`: raises the level, opens the win window.
+    /// Listener of `win`: raises the level, opens the win window. Only the first result of a
+    /// run counts: after a loss a win is held until the run is revived.
     void OnWin();
-    /// Listener of `lose`: opens the lose window, halts the player.
+    /// Listener of `lose`: opens the lose window, halts the player; nothing after a win or
+    /// while a loss already stands.
     void OnLose();
+    /// The lost run goes on after a revive: the next result counts again, and a win held
+    /// while the lose window showed is taken now.
+    void ContinueRun();
     /// Clears the scene, builds the same level again, raises `level_changed`.
     void Restart();
 
@@ -58,4 +63,6 @@ private:
 
     platform::Ref<platform::GameObject> currentLevel;
     bool isOver = false;
+    bool lostRun_ = false;
+    bool winHeld_ = false;
 };

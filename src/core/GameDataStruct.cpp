@@ -1,5 +1,6 @@
 #include "core/GameDataStruct.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -7,6 +8,7 @@
 #include <limits>
 #include <sstream>
 #include <stdexcept>
+#include <unordered_set>
 
 #include <nlohmann/json.hpp>
 
@@ -79,7 +81,77 @@ void ReadField(const nlohmann::json& object, const char* key, int32_t& field) {
     if (it != object.end()) field = ReadInt(*it, key);
 }
 
+std::string ListText(const std::vector<int32_t>& list) {
+    // Long lists are shown by their head and their length; a warning stays one short line.
+    constexpr size_t kShown = 16;
+    std::string out;
+    AppendList(out, std::vector<int32_t>(list.begin(), list.begin() + static_cast<long>(std::min(list.size(), kShown))));
+    if (list.size() > kShown) out.insert(out.size() - 1, ",… " + std::to_string(list.size()) + " ids in all");
+    return out;
+}
+
+bool Contains(const std::vector<int32_t>& ids, int32_t id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
+
+void Clamp(const char* field, int32_t& value, int32_t low, int32_t high, std::vector<std::string>& warnings) {
+    const int32_t used = std::clamp(value, low, high);
+    if (used == value) return;
+    warnings.push_back(std::string("save field ") + field + ": " + std::to_string(value) + " is out of range; using " +
+                       std::to_string(used));
+    value = used;
+}
+
+// An equipped id without a row becomes the first unlocked id that has one, else the smallest id.
+void KeepKnownEquipped(const char* field, int32_t& equipped, const std::vector<int32_t>& unlocked,
+                       const std::vector<int32_t>& known, std::vector<std::string>& warnings) {
+    if (known.empty() || Contains(known, equipped)) return;
+    int32_t used = *std::min_element(known.begin(), known.end());
+    for (int32_t id : unlocked) {
+        if (Contains(known, id)) {
+            used = id;
+            break;
+        }
+    }
+    warnings.push_back(std::string("save field ") + field + ": " + std::to_string(equipped) +
+                       " has no table row; using " + std::to_string(used));
+    equipped = used;
+}
+
+void KeepKnownUnlocks(const char* field, std::vector<int32_t>& unlocked, int32_t equipped,
+                      const std::vector<int32_t>& known, std::vector<std::string>& warnings) {
+    // A save file may hold a very long list; a set keeps the pass linear.
+    const std::unordered_set<int32_t> rows(known.begin(), known.end());
+    std::unordered_set<int32_t> seen;
+    std::vector<int32_t> kept;
+    for (int32_t id : unlocked)
+        if ((rows.empty() || rows.count(id)) && seen.insert(id).second) kept.push_back(id);
+    if (!seen.count(equipped)) kept.push_back(equipped);
+    if (kept == unlocked) return;
+    warnings.push_back(std::string("save field ") + field + ": " + ListText(unlocked) +
+                       " holds unknown, repeated or missing ids; using " + ListText(kept));
+    unlocked = std::move(kept);
+}
+
 }  // namespace
+
+void GameDataStruct::AddMoney(int64_t coins) {
+    _money = static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(_money) + coins, 0, kMaxMoney));
+}
+
+void GameDataStruct::NextLevel() {
+    if (_level < kMaxLevel) ++_level;
+}
+
+std::vector<std::string> GameDataStruct::BringIntoRange(const std::vector<int32_t>& swordIds,
+                                                        const std::vector<int32_t>& trailIds) {
+    std::vector<std::string> warnings;
+    Clamp("_level", _level, 1, kMaxLevel, warnings);
+    Clamp("_money", _money, 0, kMaxMoney, warnings);
+    KeepKnownEquipped("_swordId", _swordId, weaponUnLockId, swordIds, warnings);
+    KeepKnownEquipped("_trailId", _trailId, trailUnLockId, trailIds, warnings);
+    KeepKnownUnlocks("trailUnLockId", trailUnLockId, _trailId, trailIds, warnings);
+    KeepKnownUnlocks("weaponUnLockId", weaponUnLockId, _swordId, swordIds, warnings);
+    return warnings;
+}
 
 std::string GameDataStruct::ToJson() const {
     std::string out;

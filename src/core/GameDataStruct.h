@@ -26,6 +26,25 @@ public:
     /// Unlocked sword ids, in order of unlocking.
     std::vector<int32_t> weaponUnLockId{1};
 
+    /// Largest level a record holds: the level's seed (level × 100) and the next level number
+    /// stay inside 32 bits.
+    static constexpr int32_t kMaxLevel = 1'000'000;
+    /// Largest coin balance: any reward added to it stays inside 32 bits.
+    static constexpr int32_t kMaxMoney = 1'000'000'000;
+
+    /// Adds coins (takes them when `coins` is negative); the balance stays in 0..kMaxMoney.
+    void AddMoney(int64_t coins);
+    /// Moves on to the next level; the last level, kMaxLevel, is played again and again.
+    void NextLevel();
+    /// Brings every field into range and returns one warning line per field it changed, naming
+    /// the field, the bad value and the value used: the level into 1..kMaxLevel, the coins into
+    /// 0..kMaxMoney; an equipped sword or trail without a row in `swordIds` / `trailIds` becomes
+    /// the first unlocked one that has a row (else the smallest id); unlock lists keep ids with a
+    /// row, once each, in order, and always hold the equipped id. Empty id lists mean the
+    /// tables are not known yet: ids are then only made unique and the equipped ones added. A
+    /// record already in range is left exactly as it is.
+    std::vector<std::string> BringIntoRange(const std::vector<int32_t>& swordIds, const std::vector<int32_t>& trailIds);
+
     /// The record as compact JSON, keys in field order; `energy` in the shortest form that reads
     /// back to the same float (0, 300, 12.5). A non-finite energy, which JSON cannot hold, is
     /// written as 0.

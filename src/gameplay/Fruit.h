@@ -21,10 +21,17 @@ public:
 
     /// Starts the grace period: uncuttable now, cuttable 0.3 s of real time later.
     void OnStart() override;
+    /// Adds the frame's real time to `seenSeconds` while the fruit is inside the main camera's view.
+    void OnFrame() override;
+
+    /// Real seconds the fruit has spent inside the main camera's view since its throw.
+    float seenSeconds() const { return seen_; }
 
 private:
     friend class FruitSliceable;
 
     void EnableCanSlice();
     static platform::Task EnableCanSliceRoutine(platform::Ref<Fruit> self);
+
+    float seen_ = 0.0f;
 };

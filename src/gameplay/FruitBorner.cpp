@@ -6,6 +6,7 @@
 #include "core/GameLoader.h"
 #include "data/FruitDataMgr.h"
 #include "gameplay/Fruit.h"
+#include "gameplay/PlayRecord.h"
 #include "level/BezierMove.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/random/Random.h"
@@ -51,6 +52,7 @@ void Release(Transform& fruit, const Ref<Transform>& target) {
     if (!player) throw MissingReferenceError("The sword '" + target->name() + "' has no grandparent to aim at.");
     flight->End = player;
     flight->speed = kFlightStep;
+    PlayRecord::Report({PlayEvent::Kind::thrown});
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "core/GM.h"
 #include "core/GameData.h"
 #include "gameplay/Fruit.h"
+#include "gameplay/PlayRecord.h"
 #include "level/BezierMove.h"
 #include "platform/log/Debug.h"
 #include "platform/physics/Rigidbody.h"
@@ -64,7 +65,7 @@ void FruitSliceable::OnTriggerEnter(Collider& other) {
 }
 
 platform::Task FruitSliceable::Slice(Ref<Collider> other) {
-    GameData::Instance()._gameData._money += kCoinsPerCut;
+    GameData::Instance()._gameData.AddMoney(kCoinsPerCut);
     EventCenter::Broadcast(EventType::add_money_after_slice);
     co_await platform::NextFrame();
 
@@ -74,7 +75,11 @@ platform::Task FruitSliceable::Slice(Ref<Collider> other) {
     Vector3 n = Vector3::Normalize(Vector3::Cross((p + sword.right()) - p, (p + sword.up()) - p));
     platform::WorldSlicePlane plane{n, -Vector3::Dot(n, p)};
     int32_t sliceId = platform::Random::Range(std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
-    if (!_sliceableAsync) co_return;
+    bool whole = fruitType == FruitType::full;
+    if (!_sliceableAsync) {
+        ReportCut(0, whole);
+        co_return;
+    }
 
     Rigidbody& body = Require<Rigidbody>(gameObject(), "Rigidbody");
     body.useGravity = true;
@@ -97,11 +102,20 @@ platform::Task FruitSliceable::Slice(Ref<Collider> other) {
         platform::Debug::Log("error");
     }
 
-    _sliceableAsync->SliceAsync(plane, sliceId, CutCallback(other));
+    _sliceableAsync->SliceAsync(plane, sliceId, CutCallback(other, whole));
 }
 
-platform::AsyncSliceable::Callback FruitSliceable::CutCallback(Ref<Collider> sword) {
-    return [sword](const platform::SlicedPieces& pieces) {
+void FruitSliceable::ReportCut(int pieces, bool whole) {
+    PlayEvent event{PlayEvent::Kind::cut};
+    event.pieces = pieces;
+    event.paid = kCoinsPerCut;
+    event.whole = whole;
+    PlayRecord::Report(event);
+}
+
+platform::AsyncSliceable::Callback FruitSliceable::CutCallback(Ref<Collider> sword, bool whole) {
+    return [sword, whole](const platform::SlicedPieces& pieces) {
+        ReportCut((pieces.negative.get() ? 1 : 0) + (pieces.positive.get() ? 1 : 0), whole);
         // A piece that lacks a part ends the callback with one error line, whoever calls it.
         platform::RunGuarded([&] {
             if (GameObject* negative = pieces.negative.get()) LaunchPiece(*negative, sword, 1.0f);

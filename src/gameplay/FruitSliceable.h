@@ -30,7 +30,8 @@ public:
 
 private:
     platform::Task Slice(platform::Ref<platform::Collider> other);
-    static platform::AsyncSliceable::Callback CutCallback(platform::Ref<platform::Collider> sword);
+    static platform::AsyncSliceable::Callback CutCallback(platform::Ref<platform::Collider> sword, bool whole);
+    static void ReportCut(int pieces, bool whole);
     static void LaunchPiece(platform::GameObject& piece, const platform::Ref<platform::Collider>& sword, float side);
 
     platform::Ref<platform::AsyncSliceable> _sliceableAsync;

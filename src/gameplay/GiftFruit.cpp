@@ -48,7 +48,7 @@ void GiftFruit::OnTriggerEnter(platform::Collider& other) {
         StartWork();
     }
     if (isStart && other.CompareTag("sword")) {
-        GameData::Instance()._gameData._money += kCoinsPerHit;
+        GameData::Instance()._gameData.AddMoney(kCoinsPerHit);
         EventCenter::Broadcast(EventType::on_slice_big);
         EventCenter::Broadcast(EventType::add_money_after_slice);
         ShakeCamera();

@@ -67,7 +67,9 @@ void OMSDK::ShowVideoAd(CompletedCallback callback) {
     // Kept before the show, so an SDK that reports the end from inside the show call still runs
     // this request's action, not the previous one.
     callbacks = std::move(callback);
-    if (mediation_->IsRewardedVideoAvailable()) mediation_->ShowRewardedVideo(kRewardedScene);
+    if (!mediation_->IsRewardedVideoAvailable()) return;
+    rewardOwed_ = true;
+    mediation_->ShowRewardedVideo(kRewardedScene);
 }
 
 void OMSDK::showRewaredAd(CompletedCallback callback, std::function<void()>, std::function<void()>, int32_t) {
@@ -98,9 +100,12 @@ void OMSDK::RewardedVideoAdStartedEvent(const std::string& scene) {
 }
 
 void OMSDK::RewardedVideoAdEndedEvent(const std::string& scene) {
+    // One reward per shown video: a network that reports the end twice pays once, and an end
+    // report with no video shown for the stored action pays nothing.
     // A copy: the action may ask for another video, which replaces `callbacks` while it runs.
     // Guarded, so a failing action is logged and the event's own line is still written.
-    CompletedCallback action = callbacks;
+    CompletedCallback action = rewardOwed_ ? callbacks : CompletedCallback();
+    rewardOwed_ = false;
     if (action) platform::RunGuarded(action);
     Debug::Log("plume-script: I got RewardedVideoAdEndedEvent: " + scene);
 }

@@ -25,7 +25,8 @@ public:
     /// Shows an interstitial if one is ready; otherwise nothing.
     void showInterAd();
     /// Shows a rewarded video if one is ready, and keeps `callback` as the action to run when a
-    /// video ends (replacing the previous one, shown or not).
+    /// video ends (replacing the previous one, shown or not). The action runs once for each video
+    /// shown: a repeated end report only writes its log line.
     void ShowVideoAd(CompletedCallback callback);
     /// The same as ShowVideoAd(callback); the other arguments are not used.
     void showRewaredAd(CompletedCallback callback, std::function<void()> closeEvent, std::function<void()> errorEvent,
@@ -61,5 +62,7 @@ private:
     std::string appkey;
     std::string bannerId;
     CompletedCallback callbacks;
+    // True from showing a video until its end report has run the stored action.
+    bool rewardOwed_ = false;
     std::unique_ptr<platform::AdMediation> mediation_;
 };

@@ -44,4 +44,5 @@ void Lose_Window::OnContinueClick() { OMSDK::Instance().ShowVideoAd(&Lose_Window
 void Lose_Window::OnContinueReward() {
     UIPageManager::instance().closePage(PageType::lose, false);
     platform::Tweens::Play(GM::Instance().player->transform());
+    GM::Instance().ContinueRun();
 }

@@ -11,6 +11,7 @@
 #include "core/RefHolder.h"
 #include "platform/input/Input.h"
 #include "platform/time/Time.h"
+#include "platform/ui/UiSystem.h"
 #include "ui/UIPageManager.h"
 #include "ui/WindowLookup.h"
 
@@ -134,12 +135,15 @@ void Main_Window::LostComb() {
 }
 
 void Main_Window::OnFrame() {
+    // A press that went down on a control (the shop button, an advert's close) is that control's:
+    // however far it drifts, it never starts the run.
+    if (Input::GetMouseButtonDown(0)) pressOnControl_ = platform::UiSystem::Get().pressedControl() != nullptr;
     if (RefHolder::Instance().canStart && GM::Instance().gameState == GameState::ready) {
         if (Input::GetMouseButtonDown(0)) {
             const Vector2 at = Input::mousePosition();
             pos = {at.x, at.y, 0.0f};
         }
-        if (Input::GetMouseButton(0)) {
+        if (Input::GetMouseButton(0) && !pressOnControl_) {
             const Vector2 at = Input::mousePosition();
             if (Vector3::Distance({at.x, at.y, 0.0f}, pos) > kStartDragPixels) StartGame();
         }

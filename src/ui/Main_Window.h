@@ -13,7 +13,7 @@
 /// The heads-up display of the main page, on screen for as long as the game runs: the coin
 /// balance (counted up coin by coin as coins are earned), the level caption, the combo caption
 /// for quick big hits and the shop button. A drag of more than 10 pixels while the game is ready
-/// starts the run. It keeps `levelCoin` of RefHolder, the coins earned in the current level.
+/// starts the run, unless the press went down on a control (the shop button, say). It keeps `levelCoin` of RefHolder, the coins earned in the current level.
 ///
 /// Template contract (paths below the page's root): "TopAre/CoinBtn/Text" (Text),
 /// "TopAre/Title" (Text), "comb" (Text and TweenAnimation), "RightAre/SwordBtn" (Button),
@@ -67,4 +67,6 @@ private:
     void StartGame();
 
     bool listening_ = false;
+    // True while the current press is one that went down on an interactable control.
+    bool pressOnControl_ = false;
 };

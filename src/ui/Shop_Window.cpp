@@ -181,7 +181,8 @@ void Shop_Window::BuyRandom(Grid grid) {
     toggle.SetIsOn(true);
     keep->SetInteractable(true);
     unlocked.push_back(id);
-    data._money -= kUnlockPrice;
+    data.AddMoney(-kUnlockPrice);
+    GameData::Instance().SaveOrReport();
     EventCenter::Broadcast(EventType::refresh_main_coin);
     Refresh();
     AppsFlyerManager::Instance().sendEventString(grid == Grid::Weapon ? "buy_weapon" : "buy_trail", std::nullopt);
@@ -190,7 +191,8 @@ void Shop_Window::BuyRandom(Grid grid) {
 void Shop_Window::AddMoneyClick() {
     Ref<Shop_Window> self(this);
     OMSDK::Instance().ShowVideoAd([self] {
-        GameData::Instance()._gameData._money += kVideoCoins;
+        GameData::Instance()._gameData.AddMoney(kVideoCoins);
+        GameData::Instance().SaveOrReport();
         EventCenter::Broadcast(EventType::refresh_main_coin);
         if (self) self->Refresh();
     });

@@ -69,12 +69,14 @@ void Win_Window::OnMoreReward(int32_t wonCoins) {
     if (!page || !page->activeSelf()) {
         // The player went on while the video played: the next level is already built and its
         // levelCoin is fresh, so pay the coins of the level that was won and move on no further.
-        data._money += 2 * wonCoins;
+        data.AddMoney(2 * static_cast<int64_t>(wonCoins));
+        GameData::Instance().SaveOrReport();
         EventCenter::Broadcast(EventType::refresh_main_coin);
         return;
     }
     pages.closePage(PageType::win, false);
-    data._money += 2 * RefHolder::Instance().levelCoin;
+    data.AddMoney(2 * static_cast<int64_t>(RefHolder::Instance().levelCoin));
+    GameData::Instance().SaveOrReport();
     EventCenter::Broadcast(EventType::clickNextLevel);
     EventCenter::Broadcast(EventType::refresh_main_coin);
 }

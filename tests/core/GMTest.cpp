@@ -9,13 +9,17 @@
 #include "core/EventCenter.h"
 #include "core/GM.h"
 #include "core/GameData.h"
+#include "core/GameLoader.h"
 #include "core/RefHolder.h"
+#include "gameplay/Fruit.h"
 #include "level/LevelCreator.h"
 #include "level/LevelPathAnimate.h"
+#include "platform/content/ContentStore.h"
 #include "platform/log/Debug.h"
 #include "platform/scene/Camera.h"
 #include "platform/tween/Tweens.h"
 #include "support/EngineFixture.h"
+#include "ui/UIPageManager.h"
 
 using namespace platform;
 
@@ -24,6 +28,8 @@ namespace {
 class GMTest : public EngineFixture {
 public:
     void Boot() {
+        // Loads finish in the next frame, as in headless runs.
+        platform::ContentStore::Current().SetWorkerThreads(false);
         GameBoot::BuildStartScene();
         engine().Frame();
     }
@@ -144,4 +150,79 @@ TEST_F(GMTest, QuitWritesTheSave) {
     std::stringstream text;
     text << std::ifstream(SaveFile()).rdbuf();
     EXPECT_NE(text.str().find("\"_money\":300"), std::string::npos);
+}
+
+// Only the first result of a run counts until the next build: a loss heard behind the win window
+// (a fruit still flying when the gift burst) or a win behind the lose window opens nothing.
+TEST_F(GMTest, TheFirstResultOfARunStandsUntilTheNextBuild) {
+    Boot();
+    GM& gm = GM::Instance();
+    UIPageManager& pages = UIPageManager::instance();
+    // Runs up to a second of frames so page loads finish, then tells whether the page shows.
+    auto shown = [&](PageType type) {
+        for (int i = 0; i < 60 && !pages.pageObject(type); ++i) engine().RunFrames(1);
+        GameObject* page = pages.pageObject(type);
+        return page && page->activeSelf();
+    };
+    gm.Run();
+    EventCenter::Broadcast(EventType::win);
+    EventCenter::Broadcast(EventType::lose);
+    EventCenter::Broadcast(EventType::win);
+    engine().RunFrames(5);
+    EXPECT_EQ(GameData::Instance()._gameData._level, 2) << "one win";
+    EXPECT_TRUE(shown(PageType::win));
+    EXPECT_FALSE(shown(PageType::lose));
+
+    pages.closePage(PageType::win, false);
+    gm.Restart();
+    gm.Run();
+    EventCenter::Broadcast(EventType::lose);
+    EventCenter::Broadcast(EventType::win);
+    engine().RunFrames(5);
+    EXPECT_EQ(GameData::Instance()._gameData._level, 2) << "the win behind the lose window is held";
+    EXPECT_TRUE(shown(PageType::lose));
+    EXPECT_FALSE(shown(PageType::win));
+
+    // A revive lets the run go on; it had already reached its end, so the held win is taken.
+    pages.closePage(PageType::lose, false);
+    gm.ContinueRun();
+    engine().RunFrames(5);
+    EXPECT_EQ(GameData::Instance()._gameData._level, 3);
+    EXPECT_TRUE(shown(PageType::win));
+    EXPECT_EQ(Debug::ErrorCount(), 0);
+}
+
+TEST_F(GMTest, AfterAReviveTheNextLossCountsAgain) {
+    Boot();
+    GM& gm = GM::Instance();
+    gm.Run();
+    engine().RunFor(0.5f);
+    EventCenter::Broadcast(EventType::lose);
+    for (int i = 0; i < 60 && !UIPageManager::instance().pageObject(PageType::lose); ++i) engine().RunFrames(1);
+    UIPageManager::instance().closePage(PageType::lose, false);
+    Tweens::Play(gm.player->transform());
+    gm.ContinueRun();
+    engine().RunFor(0.3f);
+    EXPECT_GT(Tweens::CountPlaying(gm.player->transform()), 0);
+    EventCenter::Broadcast(EventType::lose);
+    EXPECT_EQ(Tweens::CountPlaying(gm.player->transform()), 0) << "the second loss halts the player again";
+    engine().RunFrames(2);
+    GameObject* page = UIPageManager::instance().pageObject(PageType::lose);
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->activeSelf());
+}
+
+// Thrown fruit and cut pieces fly without a parent; a new build sweeps them away with the course,
+// so a fruit left hovering cannot end the next run at the new player's breaker.
+TEST_F(GMTest, ANewBuildSweepsAwayFruitFlyingOutsideTheCourse) {
+    Boot();
+    GM& gm = GM::Instance();
+    GameObject* loose = GameLoader::Instance().LoadFruit(1);
+    loose->AddComponent<Fruit>();
+    loose->transform().SetPosition(gm.player->transform().position() + Vector3{0, 0, 3});
+    GameObject* bystander = GameObject::Create("bystander");
+    Ref<GameObject> fruit(loose);
+    gm.Restart();
+    EXPECT_FALSE(fruit.alive());
+    EXPECT_EQ(GameObject::Find("bystander"), bystander) << "other objects at the top stay";
 }

@@ -80,3 +80,91 @@ TEST(GameDataStruct, DamagedTextIsRefusedWithAReason) {
     }
     EXPECT_EQ(GameDataStruct::FromJson("{\"_money\":-2147483648}")._money, std::numeric_limits<int32_t>::min());
 }
+
+namespace {
+
+// Hostile but parseable save texts: the record each turns into against tables holding swords
+// and trails 1..6, and the warning lines that say so.
+struct RangeCase {
+    const char* text;
+    const char* record;
+    std::vector<std::string> warnings;
+};
+
+const std::vector<int32_t> kIds = {1, 2, 3, 4, 5, 6};
+
+const RangeCase kRangeCases[] = {
+    {"{\"_level\":0}",
+     "{\"_level\":1,\"_swordId\":1,\"_particleId\":1,\"_trailId\":1,\"_money\":0,\"energy\":0,\"trailUnLockId\":[1],\"weaponUnLockId\":[1]}",
+     {"save field _level: 0 is out of range; using 1"}},
+    {"{\"_level\":-2147483648,\"_money\":-7}",
+     "{\"_level\":1,\"_swordId\":1,\"_particleId\":1,\"_trailId\":1,\"_money\":0,\"energy\":0,\"trailUnLockId\":[1],\"weaponUnLockId\":[1]}",
+     {"save field _level: -2147483648 is out of range; using 1", "save field _money: -7 is out of range; using 0"}},
+    {"{\"_level\":2147483647,\"_money\":2147483647}",
+     "{\"_level\":1000000,\"_swordId\":1,\"_particleId\":1,\"_trailId\":1,\"_money\":1000000000,\"energy\":0,\"trailUnLockId\":[1],\"weaponUnLockId\":[1]}",
+     {"save field _level: 2147483647 is out of range; using 1000000",
+      "save field _money: 2147483647 is out of range; using 1000000000"}},
+    {"{\"_trailId\":99}",
+     "{\"_level\":1,\"_swordId\":1,\"_particleId\":1,\"_trailId\":1,\"_money\":0,\"energy\":0,\"trailUnLockId\":[1],\"weaponUnLockId\":[1]}",
+     {"save field _trailId: 99 has no table row; using 1"}},
+    {"{\"_swordId\":99,\"weaponUnLockId\":[99,3,3,1]}",
+     "{\"_level\":1,\"_swordId\":3,\"_particleId\":1,\"_trailId\":1,\"_money\":0,\"energy\":0,\"trailUnLockId\":[1],\"weaponUnLockId\":[3,1]}",
+     {"save field _swordId: 99 has no table row; using 3",
+      "save field weaponUnLockId: [99,3,3,1] holds unknown, repeated or missing ids; using [3,1]"}},
+    {"{\"_swordId\":0,\"weaponUnLockId\":[0,-1],\"_trailId\":4,\"trailUnLockId\":[]}",
+     "{\"_level\":1,\"_swordId\":1,\"_particleId\":1,\"_trailId\":4,\"_money\":0,\"energy\":0,\"trailUnLockId\":[4],\"weaponUnLockId\":[1]}",
+     {"save field _swordId: 0 has no table row; using 1",
+      "save field trailUnLockId: [] holds unknown, repeated or missing ids; using [4]",
+      "save field weaponUnLockId: [0,-1] holds unknown, repeated or missing ids; using [1]"}},
+    {"{\"_level\":9,\"_swordId\":4,\"_particleId\":1,\"_trailId\":3,\"_money\":12345,\"energy\":12.5,"
+     "\"trailUnLockId\":[1,3,2],\"weaponUnLockId\":[1,4]}",
+     "{\"_level\":9,\"_swordId\":4,\"_particleId\":1,\"_trailId\":3,\"_money\":12345,\"energy\":12.5,"
+     "\"trailUnLockId\":[1,3,2],\"weaponUnLockId\":[1,4]}",
+     {}},
+};
+
+}  // namespace
+
+TEST(GameDataStruct, HostileValuesAreBroughtIntoRangeWithOneWarningPerField) {
+    for (const RangeCase& c : kRangeCases) {
+        GameDataStruct record = GameDataStruct::FromJson(c.text);
+        EXPECT_EQ(record.BringIntoRange(kIds, kIds), c.warnings) << c.text;
+        EXPECT_EQ(record.ToJson(), c.record) << c.text;
+        EXPECT_TRUE(record.BringIntoRange(kIds, kIds).empty()) << "a second pass changes nothing: " << c.text;
+    }
+}
+
+TEST(GameDataStruct, WithoutTablesIdsAreOnlyMadeUniqueAndTheEquippedOnesKept) {
+    GameDataStruct record = GameDataStruct::FromJson("{\"_swordId\":99,\"weaponUnLockId\":[7,7,1]}");
+    EXPECT_EQ(record.BringIntoRange({}, {}).size(), 1u);
+    EXPECT_EQ(record._swordId, 99);
+    EXPECT_EQ(record.weaponUnLockId, (std::vector<int32_t>{7, 1, 99}));
+}
+
+TEST(GameDataStruct, LongListsAreShownByTheirHeadAndLength) {
+    GameDataStruct record;
+    record.trailUnLockId.assign(200000, 1);
+    const std::vector<std::string> warnings = record.BringIntoRange(kIds, kIds);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_LT(warnings[0].size(), 200u) << warnings[0];
+    EXPECT_NE(warnings[0].find("200000 ids in all"), std::string::npos) << warnings[0];
+    EXPECT_EQ(record.trailUnLockId, std::vector<int32_t>{1});
+}
+
+TEST(GameDataStruct, CoinsAndLevelsSaturateInsteadOfOverflowing) {
+    GameDataStruct record;
+    record._money = GameDataStruct::kMaxMoney - 5;
+    record.AddMoney(10);
+    EXPECT_EQ(record._money, GameDataStruct::kMaxMoney);
+    record.AddMoney(2 * static_cast<int64_t>(std::numeric_limits<int32_t>::max()));
+    EXPECT_EQ(record._money, GameDataStruct::kMaxMoney);
+    record.AddMoney(-static_cast<int64_t>(GameDataStruct::kMaxMoney) - 1);
+    EXPECT_EQ(record._money, 0);
+    record._level = GameDataStruct::kMaxLevel - 1;
+    record.NextLevel();
+    EXPECT_EQ(record._level, GameDataStruct::kMaxLevel);
+    record.NextLevel();
+    EXPECT_EQ(record._level, GameDataStruct::kMaxLevel);
+    // The level's seed, level × 100, stays a 32-bit number at the last level.
+    EXPECT_LE(static_cast<int64_t>(GameDataStruct::kMaxLevel) * 100, std::numeric_limits<int32_t>::max());
+}

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <system_error>
@@ -201,4 +203,96 @@ TEST_F(GameDataTest, SaveBeforeAnyLoadDoesNotTouchTheFile) {
     EXPECT_EQ(Read(), old);
     ASSERT_FALSE(Debug::Captured().empty());
     EXPECT_EQ(Debug::Captured().back().level, Debug::Level::Warning);
+}
+
+namespace {
+
+bool Warned(const std::string& part) {
+    for (const Debug::Line& line : Debug::Captured())
+        if (line.level == Debug::Level::Warning && line.text.find(part) != std::string::npos) return true;
+    return false;
+}
+
+}  // namespace
+
+// What is at the save path is not a file the game should read: it starts new, leaves the thing
+// where it is, and reports every save of the run as failed instead of writing over it.
+TEST_F(GameDataTest, ASavePathThatIsNotASmallRegularFileIsNeverReadNorOverwritten) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> make;
+    };
+    const Case cases[] = {
+        {"directory", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); }},
+        {"pipe", [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }},
+        {"device", [](const std::filesystem::path& p) { std::filesystem::create_symlink("/dev/zero", p); }},
+        {"too large", [](const std::filesystem::path& p) {
+             std::ofstream(p, std::ios::binary) << "{\"_level\":5}" << std::string(GameData::kMaxSaveBytes, ' ');
+         }},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(File());
+        c.make(File());
+        const auto before = std::filesystem::symlink_status(File()).type();
+        GameData::ResetForTests();
+        Debug::ClearCapture();
+        ASSERT_NO_THROW(Data().LoadGameData()) << c.name;
+        EXPECT_EQ(Data()._gameData, GameDataStruct()) << c.name;
+        EXPECT_TRUE(Warned("nothing will be saved there")) << c.name;
+        Data()._gameData._level = 8;
+        EXPECT_FALSE(Data().SaveOrReport()) << c.name;
+        EXPECT_TRUE(Data().saveFailed()) << c.name;
+        EXPECT_EQ(std::filesystem::symlink_status(File()).type(), before) << c.name;
+        EXPECT_FALSE(Exists("data.byte.tmp")) << c.name;
+    }
+    EXPECT_EQ(std::filesystem::file_size(File()), GameData::kMaxSaveBytes + 12) << "the large file is as it was";
+}
+
+TEST_F(GameDataTest, AByteOrderMarkAloneIsANewPlayerAndBeforeARecordIsSkipped) {
+    for (const std::string blank : {"\xEF\xBB\xBF", "\xEF\xBB\xBF \n"}) {
+        Write(blank);
+        GameData::ResetForTests();
+        Data().LoadGameData();
+        EXPECT_EQ(Data()._gameData, GameDataStruct());
+        EXPECT_FALSE(Exists("data.byte.damaged"));
+    }
+    Write("\xEF\xBB\xBF{\"_level\":6}");
+    GameData::ResetForTests();
+    Data().LoadGameData();
+    EXPECT_EQ(Data()._gameData._level, 6);
+}
+
+TEST_F(GameDataTest, DamagedFilesAreKeptSideBySideUpToFive) {
+    for (int i = 1; i <= 7; ++i) {
+        Write("damaged " + std::to_string(i));
+        GameData::ResetForTests();
+        Data().LoadGameData();
+    }
+    EXPECT_EQ(Read("data.byte.damaged"), "damaged 7");
+    EXPECT_EQ(Read("data.byte.damaged.1"), "damaged 6");
+    EXPECT_EQ(Read("data.byte.damaged.4"), "damaged 3");
+    EXPECT_FALSE(Exists("data.byte.damaged.5"));
+    EXPECT_FALSE(Exists("data.byte"));
+}
+
+TEST_F(GameDataTest, ADamagedFileThatCannotBeMovedAsideStaysAndIsNotOverwritten) {
+    for (int i = 0; i < 4; ++i) Write("kept", i == 0 ? "data.byte.damaged" : "data.byte.damaged." + std::to_string(i));
+    std::filesystem::create_directories(File("data.byte.damaged.4") / "full");  // cannot be dropped
+    Write("{\"_level\":");
+    Data().LoadGameData();
+    EXPECT_TRUE(Warned("could not be moved aside"));
+    EXPECT_FALSE(Data().SaveOrReport());
+    EXPECT_EQ(Read(), "{\"_level\":");
+    EXPECT_EQ(Read("data.byte.damaged"), "kept");
+}
+
+TEST_F(GameDataTest, TheLogHoldsOnlyTheHeadOfALongRecord) {
+    const std::string text = "{\"_level\":3,\"pad\":\"" + std::string(100000, 'x') + "\"}";
+    Write(text);
+    Data().LoadGameData();
+    EXPECT_EQ(Data()._gameData._level, 3);
+    const std::vector<std::string> lines = Debug::CapturedTexts();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_LT(lines[1].size(), 4200u);
+    EXPECT_NE(lines[1].find(std::to_string(text.size()) + " bytes in all"), std::string::npos);
 }

@@ -7,6 +7,7 @@
 #include "app/GameBoot.h"
 #include "core/GM.h"
 #include "core/GameData.h"
+#include "core/RefHolder.h"
 #include "platform/content/ContentStore.h"
 #include "platform/log/Debug.h"
 #include "platform/slicing/SliceWorkers.h"
@@ -80,3 +81,34 @@ TEST_F(AutoplayTest, ABotThatNeverCutsLosesAndRestartsTheSameLevel) {
     EXPECT_EQ(GameData::Instance()._gameData._level, 1);
     EXPECT_EQ(Debug::ErrorCount(), 0);
 }
+
+// Hostile saves do not stop the game: whatever the file held, the bot plays the level to its
+// end, earns coins, and the record written at quit is in range.
+class HostileSaveTest : public AutoplayTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(HostileSaveTest, TheBotStillPlaysALevelAndQuitsWithARecordInRange) {
+    std::ofstream((dataDir() / "data.byte").string(), std::ios::binary) << GetParam();
+    AutoPlayer& bot = StartBot(false, 1);
+    PlayUntil(bot, 1);
+    ASSERT_EQ(bot.played(), 1);
+    EXPECT_EQ(bot.won(), 1);
+    engine().Quit();
+    const GameDataStruct written = GameDataStruct::FromJson(SaveText());
+    // Coins are earned, unless the balance was already at its cap.
+    if (written._money < GameDataStruct::kMaxMoney) {
+        EXPECT_GT(RefHolder::Instance().levelCoin, 0);
+    }
+    GameDataStruct checked = written;
+    const std::vector<int32_t> ids = {1, 2, 3, 4, 5, 6};
+    EXPECT_TRUE(checked.BringIntoRange(ids, ids).empty()) << SaveText();
+    EXPECT_GE(written._level, 2);
+    EXPECT_GT(written._money, 0);
+    EXPECT_EQ(Debug::ErrorCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, HostileSaveTest,
+                         ::testing::Values("{\"_level\":0}", "{\"_level\":-40,\"_money\":-3}",
+                                           "{\"_level\":2147483647,\"_money\":2147483647}", "{\"_trailId\":99}",
+                                           "{\"_swordId\":99,\"weaponUnLockId\":[99,99]}",
+                                           "{\"trailUnLockId\":[7,7,7],\"weaponUnLockId\":[]}", "\xEF\xBB\xBF",
+                                           "{\"_level\":"));

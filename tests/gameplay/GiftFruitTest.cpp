@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "core/RefHolder.h"
@@ -199,6 +200,28 @@ TEST_F(GiftFruitTest, MeetingTheGiftHaltsThePlayerAndPullsTheGiftInFrontOfIt) {
     Transform& p = player->transform();
     Vector3 front = p.position() + p.forward() * 3.68f;
     EXPECT_LT(p.position().z, 6.0f);
-    engine().RunFor(1.05f);
+    // The pull takes a second: half-way through, the gift is still on its way.
+    const float away = Vector3::Distance(gift->transform().position(), front);
+    ASSERT_GT(away, 0.2f);
+    engine().RunFor(0.5f);
+    EXPECT_GT(Vector3::Distance(gift->transform().position(), front), 0.1f * away);
+    engine().RunFor(0.45f);
+    EXPECT_GT(Vector3::Distance(gift->transform().position(), front), 1e-4f);
+    engine().RunFor(0.1f);
     EXPECT_LT(Vector3::Distance(gift->transform().position(), front), 1e-3f);
+}
+
+// A hit shakes the camera's rotation by a strength of 0.5 degrees, fading over its two turning
+// points: it reaches half of that at the first and is back at rest after 0.1 s.
+TEST_F(GiftFruitTest, AHitShakesTheCameraByHalfADegreeFadingOut) {
+    GiftFruit* gift = MakeGift();
+    gift->OnTriggerEnter(*giftCollider);
+    Hit(*gift);
+    float peak = 0.0f;
+    for (int i = 0; i < 12; ++i) {
+        engine().Frame(0.01f);
+        peak = std::max(peak, Quaternion::Angle(camera->transform().localRotation(), Quaternion::Identity()));
+    }
+    EXPECT_NEAR(peak, 0.25f, 0.03f);
+    EXPECT_LT(Quaternion::Angle(camera->transform().localRotation(), Quaternion::Identity()), 1e-3f);
 }

@@ -4,8 +4,10 @@
 
 #include "core/GameLoader.h"
 #include "gameplay/Player.h"
+#include "gameplay/SlowTime.h"
 #include "platform/scene/Camera.h"
 #include "platform/scene/Engine.h"
+#include "platform/time/Time.h"
 #include "support/EngineFixture.h"
 
 using namespace platform;
@@ -112,4 +114,128 @@ TEST_F(PlayerTest, EquippingReplacesTheSwordAndLeavesOneTrailOn) {
     engine().Frame();
     EXPECT_EQ(player->weapon()->name(), "sword1(Clone)");
     EXPECT_THROW(player->SetTrail(42), MissingReferenceError);
+}
+
+namespace {
+
+// A signed angle in (-180, 180] from one in [0, 360).
+float Signed(float deg) { return deg > 180.0f ? deg - 360.0f : deg; }
+
+struct Tilt {
+    float pitch, yaw;
+};
+
+// The tilt worked out by hand from the aiming rule, for a sword at screen point (x, y) on a
+// w x h screen.
+Tilt ExpectedTilt(float x, float y, float w, float h) {
+    const float cx = x / w - 0.5f, cy = y / h - 0.5f;
+    const float hy = cy * (h / w);
+    const float r = std::sqrt(cx * cx + std::min(hy, 1.0f) * std::min(hy, 1.0f));
+    const float z = r > 1.0f ? 0.0f : 1.0f - r;
+    const float len = std::sqrt(cx * cx + hy * hy);
+    const float nx = len > 0 ? cx / len : 0, ny = len > 0 ? hy / len : 0;
+    const float ax = nx * (1 - z), ay = ny * (1 - z) + 0.4f, az = z;
+    const float deg = 57.2957795f;
+    float yaw = std::atan2(std::fabs(ax), az) * deg;
+    if (!(ax > 0)) yaw = -yaw;
+    float pitch = std::atan2(std::fabs(ay), az) * deg;
+    if (ay > 0) pitch = -pitch;
+    return {pitch, yaw};
+}
+
+}  // namespace
+
+// Off the centre the tilt leans toward the sword's side of the screen, measured with the screen's
+// height over its width, and the roll shows the way the sword went from its old position.
+TEST_F(PlayerTest, TiltAndRollOffTheCentreFollowTheScreensShape) {
+    const struct {
+        int w, h;
+    } screens[] = {{1080, 2160}, {1920, 1080}};
+    const struct {
+        float vx, vy;  // where the sword is dragged to, as a share of the screen
+    } spots[] = {{0.75f, 0.5f}, {0.5f, 0.8f}, {0.2f, 0.3f}, {0.6f, 0.45f}, {0.9f, 0.95f}, {0.95f, 0.1f}};
+    for (const auto& s : screens) {
+        for (const auto& at : spots) {
+            SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h) + " at " + std::to_string(at.vx) + ", " +
+                         std::to_string(at.vy));
+            engine().SetScreenSize(s.w, s.h);
+            GameObject* p = GameLoader::Instance().LoadPlayer();
+            Object::DestroyImmediate(p->transform().Find("slow_zone")->gameObject().GetComponent<SlowTime>());
+            Player* fresh = p->GetComponent<Player>();
+            fresh->SetWeapon(1);
+            fresh->SetTrail(1);
+            camera->transform().SetParent(&p->transform(), false);
+            Transform* place = p->transform().Find("swordPlace");
+            engine().RunFor(0.4f);  // centred, and the old position has caught up
+            const Vector2 centre{s.w / 2.0f, s.h / 2.0f};
+            ASSERT_EQ(fresh->targetPosition(), centre);
+            const Vector2 to{at.vx * static_cast<float>(s.w), at.vy * static_cast<float>(s.h)};
+            pointer().Press({500, 500});
+            engine().Frame();
+            pointer().MoveTo(Vector2{500, 500} + (to - centre));
+            engine().Frame();
+            pointer().Release();
+            ASSERT_LT(Vector2::Distance(fresh->targetPosition(), to), 1e-2f);
+
+            const Tilt want = ExpectedTilt(to.x, to.y, static_cast<float>(s.w), static_cast<float>(s.h));
+            const Vector3 e = place->localEulerAngles();
+            EXPECT_NEAR(Signed(e.x), want.pitch, 2e-2f);
+            EXPECT_NEAR(Signed(e.y), want.yaw, 2e-2f);
+            float roll = std::atan2(to.y - centre.y, to.x - centre.x) * 57.2957795f - 90.0f;
+            if (roll <= -180.0f) roll += 360.0f;
+            EXPECT_NEAR(Signed(e.z), roll, 2e-2f);
+            camera->transform().SetParent(nullptr, false);
+            Object::DestroyImmediate(p);
+        }
+    }
+}
+
+// Only a move of more than 3 pixels from the old position turns the roll and starts the delayed
+// update; the update lands 0.3 s of real time later even in slow motion.
+TEST_F(PlayerTest, MovesOfMoreThanThreePixelsRollAndTrailByAThirdOfARealSecond) {
+    Object::DestroyImmediate(player->transform().Find("slow_zone")->gameObject().GetComponent<SlowTime>());
+    const struct {
+        const char* what;
+        float dx;
+        float timeScale;
+        bool rolls;
+    } cases[] = {
+        {"3 pixels", 3.0f, 1.0f, false},
+        {"4 pixels", 4.0f, 1.0f, true},
+        {"4 pixels in slow motion", 4.0f, 0.1f, true},
+        {"40 pixels in slow motion", 40.0f, 0.1f, true},
+    };
+    engine().RunFor(0.5f);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Time::SetTimeScale(1.0f);
+        const Vector2 from = player->targetPosition();
+        ASSERT_EQ(player->oldPosition(), from);
+        const float roll = player->rollDegrees();
+        Time::SetTimeScale(c.timeScale);
+        pointer().Press({500, 500});
+        engine().Frame();
+        pointer().MoveTo({500 + c.dx, 500});
+        engine().Frame();
+        pointer().Release();
+        ASSERT_EQ(player->targetPosition(), (from + Vector2{c.dx, 0}));
+        if (c.rolls) {
+            EXPECT_NEAR(player->rollDegrees(), -90.0f, 1e-3f);
+        } else {
+            EXPECT_FLOAT_EQ(player->rollDegrees(), roll);
+        }
+        engine().RunFor(0.25f);
+        EXPECT_EQ(player->oldPosition(), from);
+        engine().RunFor(0.1f);
+        EXPECT_EQ(player->oldPosition(), (c.rolls ? from + Vector2{c.dx, 0} : from));
+        // Back to where the old position is, for the next case.
+        if (!c.rolls) {
+            pointer().Press({500, 500});
+            engine().Frame();
+            pointer().MoveTo({500 - c.dx, 500});
+            engine().Frame();
+            pointer().Release();
+        }
+    }
+    Time::SetTimeScale(1.0f);
 }

@@ -125,3 +125,23 @@ TEST_F(SlowTimeTest, AFruitThatIsGoneOrSwitchedOffIsDroppedInTheNextFrame) {
         EXPECT_EQ(zone->fruitCount(), 0u) << c.what;
     }
 }
+
+// The zone reads a fruit's own switch: a fruit switched on under a parent that is switched off
+// still counts, and slow motion holds until the fruit itself goes.
+TEST_F(SlowTimeTest, AFruitCountsByItsOwnSwitchNotItsParents) {
+    engine().Frame();
+    GameObject* holder = GameObject::Create("holder");
+    Collider* fruit = FruitCollider();
+    fruit->transform().SetParent(&holder->transform(), true);
+    zone->OnTriggerEnter(*fruit);
+    engine().Frame();
+    ExpectSlow("fruit in the zone");
+    holder->SetActive(false);
+    engine().Frame();
+    EXPECT_EQ(zone->fruitCount(), 1u);
+    ExpectSlow("parent switched off");
+    fruit->gameObject().SetActive(false);
+    engine().Frame();
+    EXPECT_EQ(zone->fruitCount(), 0u);
+    ExpectNormal("fruit switched off");
+}

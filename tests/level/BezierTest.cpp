@@ -64,3 +64,21 @@ TEST_F(BezierMoveTest, ALongFrameMakesOneStepAndSteppingEndsAfter99Steps) {
     EXPECT_FALSE(m->stepping());
     EXPECT_EQ(m->stepIndex(), 98);
 }
+
+TEST_F(BezierMoveTest, AStepStartsTheWaitAfreshAndThe99thStepIsTheLast) {
+    // The time gathered past a step is dropped: 0.06 s per step of 0.05 s, so 30 frames of 0.02 s
+    // make 10 steps, not 12.
+    BezierMove* even = Fly(0.05f);
+    for (int k = 0; k < 30; ++k) engine().Frame(0.02f);
+    EXPECT_EQ(even->stepIndex(), 10);
+
+    // One step per 0.06 s frame: the 98th step aims at the last sample and stepping goes on; the
+    // 99th aims there again and ends it.
+    BezierMove* m = Fly(0.05f);
+    for (int k = 0; k < 98; ++k) engine().Frame(0.06f);
+    EXPECT_EQ(m->stepIndex(), 98);
+    EXPECT_TRUE(m->stepping());
+    engine().Frame(0.06f);
+    EXPECT_EQ(m->stepIndex(), 98);
+    EXPECT_FALSE(m->stepping());
+}

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "level/LevelCreator.h"
+#include "platform/random/Random.h"
 #include "platform/scene/GameObject.h"
 #include "support/EngineFixture.h"
 
@@ -167,4 +168,157 @@ TEST_F(LevelCreatorTest, MissingConnectStopsTheBuildWithPiecesSoFarKept) {
     EXPECT_THROW(LevelCreator::Instance().CreateLevel(1, root->transform(), seedRoot->transform()),
                  MissingReferenceError);
     EXPECT_EQ(root->transform().childCount(), 2);
+}
+
+namespace {
+
+// The course of a level worked out from the building rules alone: plain trigonometry for a turn
+// about the vertical axis and a generator of its own seeded as the build seeds the game's, drawn
+// in the order the rules give. The seed it describes is MakeGoldenSeed's.
+struct ExpectedCourse {
+    struct Placed {
+        std::string name;
+        Vector3 position;
+        Vector3 scale{1, 1, 1};
+    };
+    std::vector<Vector3> points;
+    std::vector<Placed> built;
+    int singleEnemies = 0, pairs = 0, roundedUpRolls = 0, cubes = 0, updowns = 0;
+};
+
+constexpr float kStartYaw = 30.0f;
+const Vector3 kStartConnect{0, 0, 5};
+const Vector3 kConnect{0.4f, 0.2f, 4};
+const Vector3 kPathEnd{0, 0.3f, 4};
+const Vector3 kEnemyPoints{0.3f, 0.5f, 2};
+const std::vector<std::string> kGoldenKinds = {"seed_cube", "seed_updown", "seed_board", "seed_plain"};
+
+// A turn of `deg` about the vertical axis, with +z forward and +x to the right.
+Vector3 Turn(float deg, Vector3 v) {
+    const double r = deg * 3.14159265358979 / 180.0;
+    return {static_cast<float>(v.x * std::cos(r) + v.z * std::sin(r)), v.y,
+            static_cast<float>(-v.x * std::sin(r) + v.z * std::cos(r))};
+}
+
+ExpectedCourse Expect(int level, RandomGenerator& draw) {
+    ExpectedCourse e;
+    draw.InitState(level * 100);
+    const int middle = level < 20 ? level / 5 + 3 : 6;
+
+    e.built.push_back({"startNode", {0, 0, 0}});
+    e.points.push_back({0, 0, 0});
+    e.points.push_back(Turn(kStartYaw, kPathEnd));
+    Vector3 attach = Turn(kStartYaw, kStartConnect) + Turn(kStartYaw, {0, 0, 1}) * 8.0f;
+
+    for (int n = 0; n < middle; ++n) {
+        const int kinds = static_cast<int>(kGoldenKinds.size());
+        const std::string name = kGoldenKinds[static_cast<size_t>(draw.Range(0, level < kinds ? level : kinds))];
+        float f = 1, g = 1;
+        if (name == "seed_cube" || name == "seed_updown") {
+            f = draw.Range(0.8f, 1.2f);
+            g = draw.Range(1.0f, name == "seed_cube" ? 6.0f : 5.0f);
+            ++(name == "seed_cube" ? e.cubes : e.updowns);
+        }
+        const float yaw = draw.Range(-10.0f, 10.0f);
+        const Vector3 at = attach;
+        auto world = [&](Vector3 local) { return at + Turn(yaw, {local.x, local.y * f, local.z * g}); };
+        e.built.push_back({name, at, {1, f, g}});
+        attach = world(kConnect) + Turn(yaw, {0, 0, 1}) * draw.Range(5.0f, 8.0f);
+        e.points.push_back(world({0, 0, 0}));
+        e.points.push_back(world(kPathEnd));
+
+        const Vector3 enemyAt = world(kEnemyPoints);
+        const Vector3 right = Turn(yaw, {1, 0, 0});
+        if (name == "seed_board") e.built.push_back({"enemy2", enemyAt});
+        if (name != "seed_cube" && name != "seed_updown") continue;
+        const float roll = draw.Range(0.0f, 2.0f);
+        const int k = roll == 0.0f ? 0 : roll <= 1.0f ? 1 : 2;
+        if (k != static_cast<int>(std::lround(roll))) ++e.roundedUpRolls;
+        if (k == 1) {
+            const float s = draw.Range(-1.0f, 1.0f);
+            e.built.push_back({"enemy1", enemyAt + right * (s >= 0 ? s + 2 : s - 2)});
+            ++e.singleEnemies;
+        } else if (k == 2) {
+            const float s = draw.Range(2.0f, 3.5f);
+            e.built.push_back({"enemy1", enemyAt + right * s});
+            e.built.push_back({"enemy1", enemyAt - right * s});
+            ++e.pairs;
+        }
+    }
+    e.built.push_back({"endNode", attach});
+    e.points.push_back(attach);
+    e.points.push_back(attach + kPathEnd);
+    return e;
+}
+
+// Start piece turned 30 degrees; every middle piece has an off-axis connect point and enemy
+// points below a child, so stretch and turn both move what the rules place.
+GameObject* MakeGoldenSeed() {
+    GameObject* seedRoot = GameObject::Create("levelseed");
+    GameObject* start = Child(seedRoot, "startNode");
+    start->transform().SetLocalRotation(Quaternion::Euler(0, kStartYaw, 0));
+    Child(start, "path_start");
+    Child(start, "path_end", kPathEnd);
+    Child(start, "connect", kStartConnect);
+    start->SetActive(false);
+    GameObject* seed = Child(seedRoot, "seed");
+    for (const std::string& kind : kGoldenKinds) {
+        GameObject* p = Child(seed, kind);
+        Child(p, "path_start");
+        Child(p, "path_end", kPathEnd);
+        Child(p, "connect", kConnect);
+        Child(Child(p, "body"), "enemy_points", kEnemyPoints);
+        p->SetActive(false);
+    }
+    GameObject* end = Child(seedRoot, "endNode");
+    Child(end, "path_start");
+    Child(end, "path_end", kPathEnd);
+    end->SetActive(false);
+    GameObject* enemy = Child(seedRoot, "enemy");
+    Child(enemy, "enemy1")->SetActive(false);
+    Child(enemy, "enemy2")->SetActive(false);
+    return seedRoot;
+}
+
+::testing::AssertionResult Near(Vector3 got, Vector3 want) {
+    if (Vector3::Distance(got, want) < 2e-3f) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "got (" << got.x << ", " << got.y << ", " << got.z << "), want ("
+                                         << want.x << ", " << want.y << ", " << want.z << ")";
+}
+
+}  // namespace
+
+TEST_F(LevelCreatorTest, CoursesMatchTheirValuesWorkedOutFromTheRules) {
+    int singles = 0, pairs = 0, roundedUp = 0, cubes = 0, updowns = 0;
+    for (int level : {3, 9, 16, 24}) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        GameObject* seed = MakeGoldenSeed();
+        GameObject* root = GameObject::Create("root");
+        auto points = LevelCreator::Instance().CreateLevel(level, root->transform(), seed->transform());
+        RandomGenerator draw;
+        const ExpectedCourse want = Expect(level, draw);
+
+        ASSERT_EQ(points.size(), want.points.size());
+        for (size_t i = 0; i < points.size(); ++i) EXPECT_TRUE(Near(points[i]->position(), want.points[i])) << "point " << i;
+        const auto& built = LevelCreator::Instance().built;
+        ASSERT_EQ(built.size(), want.built.size());
+        for (size_t i = 0; i < built.size(); ++i) {
+            EXPECT_EQ(built[i].templateName, want.built[i].name) << "object " << i;
+            EXPECT_TRUE(Near(built[i].transform->position(), want.built[i].position)) << "object " << i;
+            EXPECT_TRUE(Near(built[i].transform->localScale(), want.built[i].scale)) << "object " << i;
+        }
+        // The game's generator goes on from there (the throwers' fruit picks come next).
+        EXPECT_EQ(Random::Range(0, 1 << 30), draw.Range(0, 1 << 30));
+        singles += want.singleEnemies;
+        pairs += want.pairs;
+        roundedUp += want.roundedUpRolls;
+        cubes += want.cubes;
+        updowns += want.updowns;
+    }
+    // The four courses between them take every branch the rules have.
+    EXPECT_GT(singles, 0);
+    EXPECT_GT(pairs, 0);
+    EXPECT_GT(roundedUp, 0);
+    EXPECT_GT(cubes, 0);
+    EXPECT_GT(updowns, 0);
 }

@@ -98,7 +98,47 @@ TEST_F(LevelPathAnimateTest, PlayerTurnsTowardTheNextPointByAFixedFraction) {
     player->transform().SetPosition({0, 1.5f, 0});
     path->StartAnimate();
     engine().Frame();
-    float yaw1 = player->transform().eulerAngles().y;
-    EXPECT_GT(yaw1, 0.0f);
-    EXPECT_LT(yaw1, 1.0f);  // 0.5 % of a 45 degree turn per frame
+    // Half a percent of the way along the arc from no turn to the 45 degree look, normalised:
+    // 2 atan(t sin(a/2) / ((1 - t) + t cos(a/2))) with t = 0.005 and a = 45 degrees.
+    const double t = 0.005, half = 22.5 * 3.14159265358979 / 180.0;
+    const double expected = 2.0 * std::atan2(t * std::sin(half), (1.0 - t) + t * std::cos(half)) * 180.0 / 3.14159265358979;
+    EXPECT_NEAR(player->transform().eulerAngles().y, expected, 5e-3);
+}
+
+// Each hop's tween is linear: a move covers the same distance every frame, and a jump goes
+// forward evenly while it rises and falls on one arc of height 1 over its start and end.
+TEST_F(LevelPathAnimateTest, HopsGoEvenlyAndAJumpRisesOneUnit) {
+    GameObject* player = GameObject::Create("player");
+    std::vector<Ref<Transform>> pts = {Point({0, 0, 0}, "path_move"), Point({0, 0, 6}, "path_jump"),
+                                       Point({0, 0, 16}, "path_move")};
+    player->transform().SetPosition({0, 1.3f, 0});
+    auto* path = player->AddComponent<LevelPathAnimate>();
+    path->SetPoints(pts);
+    path->StartAnimate();
+    engine().Frame();
+    struct Sample { int hop; float z, y; };
+    std::vector<Sample> samples;
+    for (int i = 0; i < 400 && path->index < 3; ++i) {
+        engine().Frame();
+        samples.push_back({path->index, player->transform().position().z, player->transform().position().y});
+    }
+    ASSERT_EQ(path->index, 3);
+    const struct {
+        int hop;
+        float zFrom, zStep;
+    } hops[] = {{1, 0.0f, 3.0f / 60.0f}, {2, 6.0f, 10.0f / 1.8f / 60.0f}};
+    for (const auto& h : hops) {
+        SCOPED_TRACE("hop " + std::to_string(h.hop));
+        int inside = 0;
+        for (size_t i = 1; i < samples.size(); ++i) {
+            // Frames wholly inside the hop: the one before already belonged to it.
+            if (samples[i].hop != h.hop || samples[i - 1].hop != h.hop) continue;
+            ++inside;
+            EXPECT_NEAR(samples[i].z - samples[i - 1].z, h.zStep, 1e-3f) << "frame " << i;
+            const float p = (samples[i].z - h.zFrom) / 10.0f;
+            const float arc = h.hop == 2 ? 4.0f * p * (1.0f - p) : 0.0f;
+            EXPECT_NEAR(samples[i].y, 1.3f + arc, 2e-3f) << "frame " << i;
+        }
+        EXPECT_GT(inside, 90);
+    }
 }

@@ -165,17 +165,38 @@ TEST_F(OMSDKFakeTest, InterstitialIsShownForItsSceneOnlyWhenReady) {
     EXPECT_EQ(fake().interstitialScenes, (std::vector<std::string>{"Your Video SceneName", "Your Video SceneName"}));
 }
 
-TEST_F(OMSDKFakeTest, RequestWithNoVideoReadyShowsNothingButStoresTheAction) {
+TEST_F(OMSDKFakeTest, RequestWithNoVideoReadyShowsNothingAndAStrayEndReportPaysNothing) {
     int runs = 0;
     OMSDK::Instance().ShowVideoAd([&] { ++runs; });
     engine().RunFor(1.0f);
     EXPECT_TRUE(fake().rewardedScenes.empty());
     EXPECT_EQ(runs, 0);
-    // The stored action is the one a later end report runs, and it stays stored afterwards.
     fake().Fire(AdEvent::RewardedVideoEnded);
-    EXPECT_EQ(runs, 1);
-    fake().Fire(AdEvent::RewardedVideoEnded);
-    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(runs, 0);
+    EXPECT_TRUE(Logged("plume-script: I got RewardedVideoAdEndedEvent: "));
+}
+
+TEST_F(OMSDKFakeTest, AShownVideoPaysTheLatestStoredActionOnceHoweverOftenItsEndIsReported) {
+    fake().rewardedReady = true;
+    int first = 0, second = 0;
+    OMSDK::Instance().ShowVideoAd([&] { ++first; });
+    // Asked again while the video plays: nothing more is shown, but this action is the one paid.
+    fake().rewardedReady = false;
+    OMSDK::Instance().ShowVideoAd([&] { ++second; });
+    EXPECT_EQ(fake().rewardedScenes.size(), 1u);
+    AdEventArgs args;
+    args.scene = "SampleScene";
+    fake().Fire(AdEvent::RewardedVideoEnded, args);
+    fake().Fire(AdEvent::RewardedVideoEnded, args);
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, 1);
+    EXPECT_EQ(CountLogged("plume-script: I got RewardedVideoAdEndedEvent: SampleScene"), 2);
+
+    // The next shown video pays again.
+    fake().rewardedReady = true;
+    OMSDK::Instance().ShowVideoAd([&] { ++second; });
+    fake().Fire(AdEvent::RewardedVideoEnded, args);
+    EXPECT_EQ(second, 2);
 }
 
 TEST_F(OMSDKFakeTest, OnlyTheLatestRequestsActionRunsAndOnlyOnTheEndReport) {
@@ -195,6 +216,7 @@ TEST_F(OMSDKFakeTest, OnlyTheLatestRequestsActionRunsAndOnlyOnTheEndReport) {
 }
 
 TEST_F(OMSDKFakeTest, ActionRunsBeforeTheEndedLineAndAFailingOrReentrantActionStillGetsTheLine) {
+    fake().rewardedReady = true;
     const std::string ended = "plume-script: I got RewardedVideoAdEndedEvent: SampleScene";
     AdEventArgs args;
     args.scene = "SampleScene";

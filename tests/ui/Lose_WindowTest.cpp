@@ -122,5 +122,6 @@ TEST_F(Lose_WindowTest, ALossShowsTheEnergyOfTheLastWinAndNeverChangesIt) {
         }
         EXPECT_EQ(TextAt(PageType::lose, "bg/coin_bg/coin_text"), "X12") << c.what;
         pages().closePage(PageType::lose, false);
+        gm().Restart();  // the next case is another run
     }
 }

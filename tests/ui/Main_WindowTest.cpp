@@ -9,6 +9,8 @@
 
 #include "core/EventCenter.h"
 #include "platform/time/Time.h"
+#include "platform/ui/UiSystem.h"
+#include "platform/tween/TweenAnimation.h"
 #include "support/GameFixture.h"
 
 using platform::Vector2;
@@ -69,6 +71,39 @@ TEST_F(Main_WindowTest, NoRunStartsWhileTheShopIsOpenOrTheGameRuns) {
     gm().gameState = GameState::running;
     Drag(kOpenSpace, {0, 80});
     EXPECT_TRUE(BottomShown()) << "already running: the start does not run again";
+}
+
+// A press that goes down on a control belongs to it, however far it drifts: released on the
+// button it is the button's click, released elsewhere nothing; never a run.
+TEST_F(Main_WindowTest, APressThatDriftsFromTheShopButtonNeverStartsTheRun) {
+    const Vector2 shop = platform::UiSystem::Get().ScreenPointOf(At(PageType::main, "RightAre/SwordBtn"));
+    const struct {
+        const char* what;
+        Vector2 drift;
+        bool opensShop;
+    } cases[] = {
+        {"drifts but stays on the button", {24, 0}, true},
+        {"drifts off the button", {-400, -300}, false},
+    };
+    for (const auto& c : cases) {
+        engine().virtualPointer().Press(shop);
+        engine().RunFrames(1);
+        for (int step = 1; step <= 4; ++step) {
+            engine().virtualPointer().MoveTo(shop + c.drift * (step / 4.0f));
+            engine().RunFrames(1);
+        }
+        EXPECT_EQ(gm().gameState, GameState::ready) << c.what;
+        engine().virtualPointer().Release();
+        engine().RunFrames(2);
+        EXPECT_EQ(gm().gameState, GameState::ready) << c.what;
+        EXPECT_EQ(Page(PageType::shop) != nullptr || !refs().canStart, c.opensShop) << c.what;
+        if (Page(PageType::shop) || !refs().canStart) {
+            WaitForPage(PageType::shop);
+            Click(PageType::shop, "close_btn");
+        }
+    }
+    Drag(kOpenSpace, {0, 80});
+    EXPECT_EQ(gm().gameState, GameState::running) << "a press in open space still starts it";
 }
 
 // The press position is recorded only while a run may start; a finger already down when the
@@ -167,4 +202,32 @@ TEST_F(Main_WindowTest, ADestroyedWindowNoLongerHearsTheEventBus) {
     EventCenter::Broadcast(EventType::on_slice_big);
     EventCenter::Broadcast(EventType::refresh_main_coin);
     EXPECT_EQ(refs().levelCoin, 0);
+}
+
+// Hits before the run do not carry into it: the count starts again when the run starts.
+TEST_F(Main_WindowTest, StartingTheRunStartsTheComboCountAgain) {
+    EventCenter::Broadcast(EventType::on_slice_big);
+    EventCenter::Broadcast(EventType::on_slice_big);
+    Drag(kOpenSpace, {0, 40});
+    ASSERT_EQ(gm().gameState, GameState::running);
+    EventCenter::Broadcast(EventType::on_slice_big);
+    EXPECT_EQ(TextAt(PageType::main, "comb"), "Combo X 1");
+    EXPECT_FALSE(Combo().activeSelf());
+}
+
+// The caption pops in from 0.4 of its size on every hit from the third, not only when it appears.
+TEST_F(Main_WindowTest, EachComboHitReplaysTheCaptionsPopFromItsStart) {
+    for (int i = 0; i < 3; ++i) EventCenter::Broadcast(EventType::on_slice_big);
+    auto& pop = Get<platform::TweenAnimation>(PageType::main, "comb");
+    const struct {
+        const char* what;
+        float after;  // seconds since the previous hit
+    } hits[] = {{"after the pop ended", 0.5f}, {"during the pop", 0.1f}};
+    for (const auto& h : hits) {
+        engine().RunFor(h.after);
+        EXPECT_GT(Combo().transform().localScale().x, 0.45f) << h.what;
+        EventCenter::Broadcast(EventType::on_slice_big);
+        EXPECT_TRUE(pop.isPlaying()) << h.what;
+        EXPECT_NEAR(Combo().transform().localScale().x, 0.4f, 1e-4f) << h.what;
+    }
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -189,4 +190,38 @@ TEST_F(UIPageManagerFailureTest, AFailedOpeningIsLoggedAndLeavesNeitherARecordNo
     }
     EXPECT_EQ(UIPageManager::instance().pageObject(PageType::win), nullptr);
     EXPECT_EQ(UIPageManager::instance().pageObject(PageType::lose), nullptr);
+}
+
+// A failed load is not remembered: once the template is mended, the next request loads it.
+TEST_F(UIPageManagerFailureTest, AfterAFailedOpeningTheNextRequestLoadsTheMendedTemplate) {
+    std::filesystem::copy(ORCHARD_TEST_CONTENT_DIR, content().root(),
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    GameObject& canvas = MakeCanvas();
+    // A template that loaded but was unusable stays loaded as it was; these fail in the load.
+    const struct {
+        PageType type;
+        const char* file;
+        const char* broken;  // the template's text for the first request; null: no file at all
+    } cases[] = {{PageType::win, "assets/prefabs/ui/win_window.json", nullptr},
+                 {PageType::lose, "assets/prefabs/ui/lose_window.json", "{\"name\": "}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        if (c.broken) {
+            content().Write(c.file, c.broken);
+        } else {
+            std::filesystem::remove(content().File(c.file));
+        }
+        UIPageManager::instance().openPage(c.type);
+        engine().RunFrames(3);
+        ASSERT_EQ(UIPageManager::instance().pageObject(c.type), nullptr);
+
+        content().CopyFromContent(c.file);
+        int opened = 0;
+        UIPageManager::instance().openPage(c.type, [&](GameObject&) { ++opened; });
+        engine().RunFrames(3);
+        GameObject* page = UIPageManager::instance().pageObject(c.type);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(opened, 1);
+        EXPECT_EQ(page->transform().parent(), &canvas.transform());
+    }
 }

@@ -70,6 +70,7 @@ TEST_F(Win_WindowTest, EachShowingAddsEnergyTowardsTheNextLockedTrail) {
         engine().RunFor(0.8f);
         EXPECT_NEAR(TrailSlider().value(), c.slider, 1e-5f) << c.what;
         pages().closePage(PageType::win, false);
+        gm().Restart();  // the next case is another run
     }
 }
 
@@ -94,6 +95,7 @@ TEST_F(Win_WindowTest, TheCoinTextCountsUpToTheLevelsCoins) {
     EXPECT_EQ(CoinText(), "X25");
 
     pages().closePage(PageType::win, false);
+    gm().Restart();
     refs().levelCoin = 0;
     Win();
     for (int i = 0; i < 4; ++i) {
@@ -168,4 +170,25 @@ TEST_F(Win_WindowTest, ShareOnlyReachesTheBridge) {
     Click(PageType::win, "bg/shareBtn");
     EXPECT_TRUE(page.activeSelf());
     EXPECT_EQ(platform::Debug::ErrorCount(), 0);
+}
+
+// Every showing of the page offers one interstitial, which plays when the ad SDK has one ready,
+// and sizes the trail icon to its picture whatever the size it had.
+TEST_F(Win_WindowTest, EveryShowingOffersOneInterstitialAndSizesTheTrailIconToItsPicture) {
+    for (bool ready : {true, false}) {
+        SCOPED_TRACE(ready ? "interstitial ready" : "none ready");
+        ads().interstitialReady = ready;
+        ads().interstitialScenes.clear();
+        for (int showing = 1; showing <= 2; ++showing) {
+            if (platform::GameObject* page = Page(PageType::win))
+                page->transform().Find("bg/Slider/trail_img")->gameObject().GetComponent<platform::RectTransform>()->SetSizeDelta({20, 30});
+            Win();
+            EXPECT_EQ(ads().interstitialScenes.size(), ready ? static_cast<size_t>(showing) : 0u) << "showing " << showing;
+            const auto& icon = Get<platform::Image>(PageType::win, "bg/Slider/trail_img");
+            ASSERT_NE(icon.sprite(), nullptr);
+            const platform::Vector2 native{static_cast<float>(icon.sprite()->width), static_cast<float>(icon.sprite()->height)};
+            EXPECT_EQ(Get<platform::RectTransform>(PageType::win, "bg/Slider/trail_img").sizeDelta(), native);
+            Click(PageType::win, "bg/next_btn");
+        }
+    }
 }

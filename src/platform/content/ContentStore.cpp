@@ -8,6 +8,7 @@
 
 #include "platform/app/Application.h"
 #include "platform/content/ContentError.h"
+#include "platform/content/ModelFile.h"
 #include "platform/content/TemplateLoader.h"
 #include "platform/scene/Engine.h"
 
@@ -73,6 +74,19 @@ void ContentStore::CheckKey(const std::string& key) {
 std::string ContentStore::TemplateFile(const std::string& key) { return AssetFile(key, ".json"); }
 std::string ContentStore::PictureFile(const std::string& key) { return AssetFile(key, ".png"); }
 
+std::string ContentStore::ModelPath(const std::string& key) { return AssetFile(key, ".glb"); }
+
+std::shared_ptr<const Mesh> ContentStore::LoadModel(const std::string& key) {
+    CheckKey(key);
+    if (auto it = models_.find(key); it != models_.end()) return it->second;
+    const std::string file = ModelPath(key);
+    std::string bytes = ReadWholeFile(file, key);
+    filesRead_++;
+    auto mesh = std::make_shared<const Mesh>(ModelFile::ParseGlb(std::vector<uint8_t>(bytes.begin(), bytes.end()), file));
+    models_[key] = mesh;
+    return mesh;
+}
+
 const AssetRequestHandle::State* ContentStore::Kept(Kind kind, const std::string& key) const {
     const auto& map = kind == Kind::Template ? templates_ : pictures_;
     auto it = map.find(key);
@@ -83,13 +97,30 @@ const AssetRequestHandle::State* ContentStore::Kept(Kind kind, const std::string
     return &s;
 }
 
+void ContentStore::ReportFailure(const std::exception_ptr& error) const {
+    if (!failureListener_ || !error) return;
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        failureListener_(e.what());
+    } catch (...) {
+        failureListener_("unknown error");
+    }
+}
+
 GameObject* ContentStore::LoadTemplate(const std::string& key) {
-    CheckKey(key);
     if (const auto* kept = Kept(Kind::Template, key)) return kept->templateRoot.get();
-    const std::string file = TemplateFile(key);
-    std::string text = ReadWholeFile(file, key);
-    filesRead_++;
-    GameObject* root = TemplateLoader::Build(TemplateLoader::Parse(text, file), file);
+    GameObject* root = nullptr;
+    try {
+        CheckKey(key);
+        const std::string file = TemplateFile(key);
+        std::string text = ReadWholeFile(file, key);
+        filesRead_++;
+        root = TemplateLoader::Build(TemplateLoader::Parse(text, file), file);
+    } catch (...) {
+        ReportFailure(std::current_exception());
+        throw;
+    }
     StatePtr& slot = templates_[key];
     // A request for this key still in flight is finished by this load.
     if (!slot || slot->signal->set) {
@@ -103,12 +134,18 @@ GameObject* ContentStore::LoadTemplate(const std::string& key) {
 }
 
 Picture* ContentStore::LoadPicture(const std::string& key) {
-    CheckKey(key);
     if (const auto* kept = Kept(Kind::Picture, key)) return kept->picture.get();
-    const std::string file = PictureFile(key);
-    std::string bytes = ReadWholeFile(file, key);
-    filesRead_++;
-    auto picture = DecodePicture(bytes, file);
+    std::shared_ptr<Picture> picture;
+    try {
+        CheckKey(key);
+        const std::string file = PictureFile(key);
+        std::string bytes = ReadWholeFile(file, key);
+        filesRead_++;
+        picture = DecodePicture(bytes, file);
+    } catch (...) {
+        ReportFailure(std::current_exception());
+        throw;
+    }
     StatePtr& slot = pictures_[key];
     if (!slot || slot->signal->set) {
         slot = std::make_shared<AssetRequestHandle::State>();
@@ -168,6 +205,7 @@ void ContentStore::Complete(Job& job) {
     }
     s.signal->set = true;
     if (s.error) {
+        ReportFailure(s.error);
         auto& map = Map(job.kind);
         auto it = map.find(job.key);
         if (it != map.end() && it->second == job.state) map.erase(it);

@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -10,6 +12,7 @@
 
 #include "platform/async/FrameJobs.h"
 #include "platform/content/AssetRequest.h"
+#include "platform/render/Mesh.h"
 #include "platform/render/Picture.h"
 #include "platform/scene/EngineSystem.h"
 #include "platform/scene/GameObject.h"
@@ -72,6 +75,9 @@ public:
     GameObject* LoadTemplate(const std::string& key);
     /// The picture of `key`, loaded now when needed.
     Picture* LoadPicture(const std::string& key);
+    /// The mesh of the model `key` (<content>/assets/<key>.glb, see ModelFile), loaded now when
+    /// needed and shared by every object that shows it. Throws like Load.
+    std::shared_ptr<const Mesh> LoadModel(const std::string& key);
 
     /// True when the asset of `key` has finished loading and is kept.
     template <typename T>
@@ -85,10 +91,15 @@ public:
     static std::string TemplateFile(const std::string& key);
     /// The file of a picture key: <content>/assets/<key>.png.
     static std::string PictureFile(const std::string& key);
+    /// The file of a model key: <content>/assets/<key>.glb.
+    static std::string ModelPath(const std::string& key);
 
     /// Runs file work on the worker thread (the default unless built with ORCHARD_NO_THREADS) or on
     /// the main thread in the next frame. Loads already started keep their way.
     void SetWorkerThreads(bool on) { jobs_.SetWorkerThreads(on); }
+    /// Called on the main thread with the message of every template or picture load that fails,
+    /// before the failure reaches whoever asked (hosts stop or show a notice with it).
+    void SetFailureListener(std::function<void(const std::string&)> listener) { failureListener_ = std::move(listener); }
     /// Number of asset files read so far (tests check that a finished key is not read again).
     int filesRead() const { return filesRead_.load(); }
 
@@ -104,11 +115,14 @@ private:
     std::unordered_map<std::string, StatePtr>& Map(Kind kind) { return kind == Kind::Template ? templates_ : pictures_; }
     void Execute(Job& job);
     void Complete(Job& job);
+    void ReportFailure(const std::exception_ptr& error) const;
 
     std::unordered_map<std::string, StatePtr> templates_;
     std::unordered_map<std::string, StatePtr> pictures_;
+    std::unordered_map<std::string, std::shared_ptr<const Mesh>> models_;
     std::atomic<int> filesRead_{0};
     FrameJobs<Job> jobs_;
+    std::function<void(const std::string&)> failureListener_;
 };
 
 }  // namespace platform

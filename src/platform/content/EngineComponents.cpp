@@ -96,7 +96,11 @@ Material ReadMaterial(const TemplateContext::Json& j, TemplateContext& ctx) {
 }
 
 void RegisterRender(ComponentRegistry& registry) {
-    registry.Register<MeshFilter>().Property("primitive", &MeshFilter::primitive);
+    registry.Register<MeshFilter>()
+        .Property("primitive", &MeshFilter::primitive)
+        .Custom("model", [](MeshFilter& f, const TemplateContext::Json& j, TemplateContext& ctx) {
+            f.mesh = ContentStore::Current().LoadModel(detail::ReadString(j, ctx));
+        });
     registry.Register<MeshRenderer>()
         .Custom("material", [](MeshRenderer& r, const TemplateContext::Json& j,
                                TemplateContext& ctx) { r.material = ReadMaterial(j, ctx); })

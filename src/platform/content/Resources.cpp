@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "platform/app/Application.h"
+#include "platform/log/Debug.h"
 
 namespace platform {
 
@@ -47,7 +48,14 @@ std::optional<std::vector<uint8_t>> Resources::LoadBytes(const std::string& name
 std::shared_ptr<const AudioClip> Resources::LoadSound(const std::string& name) {
     std::optional<std::vector<uint8_t>> bytes = LoadBytes(name, ".wav");
     if (!bytes) return nullptr;
-    return std::make_shared<const AudioClip>(AudioClip::ParseWav(*bytes, name + ".wav"));
+    try {
+        return std::make_shared<const AudioClip>(AudioClip::ParseWav(*bytes, name + ".wav"));
+    } catch (const std::runtime_error& e) {
+        // A sound is never worth stopping the game for: a clip without samples plays silence.
+        Debug::LogWarning(Application::contentPath() + "/resources/" + name + ".wav cannot be read (" + e.what() +
+                          "); it plays as silence");
+        return std::make_shared<const AudioClip>();
+    }
 }
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #include "platform/log/Debug.h"
 
 #include <cstdio>
+#include <filesystem>
 
 namespace platform {
 
@@ -11,6 +12,7 @@ struct LogState {
     std::vector<Debug::Line> captured;
     std::vector<std::string> secrets;
     bool echo = true;
+    bool verbose = false;
     std::FILE* file = nullptr;
 };
 
@@ -47,7 +49,7 @@ void Debug::Write(Level level, const std::string& raw) {
     }
     if (s.captured.size() >= kMaxCaptured) s.captured.erase(s.captured.begin(), s.captured.begin() + kMaxCaptured / 2);
     s.captured.push_back({level, line});
-    if (s.echo) std::fprintf(stderr, "%s%s\n", Prefix(level), line.c_str());
+    if (s.echo && (s.verbose || level != Level::Info)) std::fprintf(stderr, "%s%s\n", Prefix(level), line.c_str());
     if (s.file) {
         std::fprintf(s.file, "%s%s\n", Prefix(level), line.c_str());
         std::fflush(s.file);
@@ -89,6 +91,23 @@ void Debug::SetLogFile(const std::string& path) {
     std::lock_guard<std::mutex> lock(s.mutex);
     if (s.file) std::fclose(s.file);
     s.file = path.empty() ? nullptr : std::fopen(path.c_str(), "a");
+}
+
+void Debug::SetVerbose(bool on) {
+    LogState& s = State();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.verbose = on;
+}
+
+bool Debug::StartLogFile(const std::string& path, const std::string& previous) {
+    LogState& s = State();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (s.file) std::fclose(s.file);
+    s.file = nullptr;
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec)) std::filesystem::rename(path, previous, ec);
+    s.file = std::fopen(path.c_str(), "w");
+    return s.file != nullptr;
 }
 
 void Debug::AddSecret(const std::string& secret) {

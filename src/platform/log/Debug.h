@@ -7,8 +7,10 @@
 
 namespace platform {
 
-/// The engine's log: one plain line per call, to stderr, an in-memory buffer that tests
-/// read, and optionally a file. Warnings and errors are marked with a prefix.
+/// The engine's log: one plain line per call, to an in-memory buffer that tests read, to a file
+/// when one is open, and to stderr: warnings and errors always, information lines only when
+/// verbose. Warnings and errors are marked with a prefix. stdout is never written here; it
+/// belongs to what the command line asked for.
 class Debug {
 public:
     enum class Level { Info, Warning, Error };
@@ -36,8 +38,15 @@ public:
     static void ClearCapture();
     /// Turns the stderr echo on or off (tests switch it off to keep output short).
     static void SetEcho(bool on);
+    /// With verbose on, the stderr echo carries information lines too, not only warnings and
+    /// errors (the command line's --verbose).
+    static void SetVerbose(bool on);
     /// Also appends every line to this file; an empty path stops the file output.
     static void SetLogFile(const std::string& path);
+    /// Starts a fresh log file at `path` for this run, keeping the last run's file as `previous`
+    /// (an older previous file is replaced). False, with the file output off, when it cannot be
+    /// opened.
+    static bool StartLogFile(const std::string& path, const std::string& previous);
     /// Registers a text that must never appear in the log; occurrences are masked.
     static void AddSecret(const std::string& secret);
 

@@ -10,6 +10,7 @@
 #include "platform/physics/Collision.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/scene/Engine.h"
+#include "platform/scene/EngineInternals.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Guard.h"
 #include "platform/scene/Transform.h"
@@ -428,7 +429,7 @@ void PhysicsWorld::DeliverToSide(const Ref<Collider>& self, const TriggerPair& p
 void PhysicsWorld::Dispatch() {
     if (triggerEvents_.empty() && collisionEvents_.empty()) return;
     // Handlers may destroy their own objects even when the step is run outside a frame.
-    Engine::HookScope scope(Engine::Current());
+    EngineInternals::HookScope scope(Engine::Current());
     std::vector<TriggerEvent> triggers;
     triggers.swap(triggerEvents_);
     std::vector<CollisionEvent> collisions;

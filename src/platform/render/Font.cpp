@@ -10,6 +10,7 @@
 
 #include "platform/app/Application.h"
 #include "platform/log/Debug.h"
+#include "platform/render/FontCheck.h"
 
 namespace platform {
 
@@ -54,9 +55,10 @@ std::shared_ptr<Font> Font::FromBytes(std::vector<uint8_t> data, const std::stri
     font->name_ = name;
     font->data_ = std::move(data);
     font->info_ = std::make_unique<stbtt_fontinfo>();
-    int offset = font->data_.empty() ? -1 : stbtt_GetFontOffsetForIndex(font->data_.data(), 0);
-    if (offset < 0 || !stbtt_InitFont(font->info_.get(), font->data_.data(), offset))
-        throw std::runtime_error("not a TrueType font: " + name);
+    // stb_truetype trusts every offset in the file; only a font that passed the check reaches it.
+    if (std::string problem = FontCheck::Problem(font->data_.data(), font->data_.size()); !problem.empty())
+        throw std::runtime_error("font " + name + " " + problem);
+    if (!stbtt_InitFont(font->info_.get(), font->data_.data(), 0)) throw std::runtime_error("not a TrueType font: " + name);
     stbtt_GetFontVMetrics(font->info_.get(), &font->ascent_, &font->descent_, &font->lineGap_);
     font->unitsPerEmScale_ = stbtt_ScaleForMappingEmToPixels(font->info_.get(), 1.0f);
     font->atlas_ = std::make_shared<Picture>(kAtlasSize, kAtlasSize, Color(1, 1, 1, 0));
@@ -83,7 +85,16 @@ std::shared_ptr<Font> Font::LoadDefault(bool bold) {
         throw std::runtime_error(std::string("no font: neither ") + Application::contentPath() + "/fonts/ nor " +
                                  kSystemFontDir + " holds " + (bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf"));
     }
-    return Load(path);
+    const std::string system = std::string(kSystemFontDir) + (bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf");
+    try {
+        return Load(path);
+    } catch (const std::runtime_error& e) {
+        // A damaged shipped font falls back to the system's copy of the same face.
+        std::error_code ec;
+        if (path == system || !std::filesystem::is_regular_file(system, ec)) throw;
+        Debug::LogError(std::string(e.what()) + "; using " + system);
+        return Load(system);
+    }
 }
 
 std::vector<uint32_t> Font::DecodeUtf8(const std::string& text) {
@@ -134,6 +145,8 @@ int Font::GlyphIndex(uint32_t codepoint) const {
     auto it = glyphIndex_.find(codepoint);
     if (it != glyphIndex_.end()) return it->second;
     int g = stbtt_FindGlyphIndex(info_.get(), static_cast<int>(codepoint));
+    // A character map may name glyphs the font does not have; those draw as missing.
+    if (g < 0 || g >= info_->numGlyphs) g = 0;
     glyphIndex_.emplace(codepoint, g);
     return g;
 }
@@ -258,6 +271,11 @@ const Font::Glyph& Font::Bake(int glyph) {
     if (it != glyphs_.end()) return it->second;
     Glyph g;
     int w = 0, h = 0, xoff = 0, yoff = 0;
+    // A glyph whose box could never fit the atlas is not baked; its box comes from the file.
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    stbtt_GetGlyphBitmapBox(info_.get(), glyph, Scale(kBakeSize), Scale(kBakeSize), &x0, &y0, &x1, &y1);
+    if (static_cast<int64_t>(x1) - x0 > kAtlasSize || static_cast<int64_t>(y1) - y0 > kAtlasSize)
+        return glyphs_.emplace(glyph, g).first->second;
     unsigned char* sdf = stbtt_GetGlyphSDF(info_.get(), Scale(kBakeSize), glyph, kSdfPadding, 128,
                                            128.0f / kSdfPadding, &w, &h, &xoff, &yoff);
     if (sdf) {

@@ -10,6 +10,43 @@
 
 namespace platform {
 
+namespace {
+
+// Pictures larger than this are refused before any pixel memory is taken.
+constexpr uint64_t kMaxPicturePixels = 8192ull * 8192ull;
+
+uint32_t ReadU32(const std::vector<uint8_t>& b, size_t pos) {
+    return static_cast<uint32_t>(b[pos]) << 24 | static_cast<uint32_t>(b[pos + 1]) << 16 |
+           static_cast<uint32_t>(b[pos + 2]) << 8 | b[pos + 3];
+}
+
+// What is wrong with the PNG's layout, or the empty text: the signature, a header chunk first
+// with a size in range, every chunk inside the file, and the closing chunk present. A file cut
+// short fails here with a clear reason instead of deep in the decoder.
+std::string PngProblem(const std::vector<uint8_t>& bytes) {
+    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (bytes.size() < 8 || std::memcmp(bytes.data(), kSignature, 8) != 0) return "not a PNG file";
+    size_t pos = 8;
+    bool first = true;
+    while (true) {
+        if (bytes.size() - pos < 12) return "cut short";
+        const uint64_t length = ReadU32(bytes, pos);
+        if (length > bytes.size() - pos - 12) return "cut short";
+        const uint8_t* type = &bytes[pos + 4];
+        if (first) {
+            if (std::memcmp(type, "IHDR", 4) != 0 || length < 13) return "does not start with a header chunk";
+            const uint64_t w = ReadU32(bytes, pos + 8), h = ReadU32(bytes, pos + 12);
+            if (w == 0 || h == 0 || w * h > kMaxPicturePixels)
+                return "size " + std::to_string(w) + "x" + std::to_string(h) + " is out of range";
+            first = false;
+        }
+        if (std::memcmp(type, "IEND", 4) == 0) return {};
+        pos += 12 + length;
+    }
+}
+
+}  // namespace
+
 Picture::Picture(int w, int h, const Color& fill) : width(w > 0 ? w : 0), height(h > 0 ? h : 0) {
     pixels.resize(static_cast<size_t>(width) * height * 4);
     uint8_t px[4] = {Color::ToByte(fill.r), Color::ToByte(fill.g), Color::ToByte(fill.b), Color::ToByte(fill.a)};
@@ -40,6 +77,8 @@ std::shared_ptr<Picture> Picture::LoadPng(const std::string& path) {
 
 std::shared_ptr<Picture> Picture::DecodePng(const std::vector<uint8_t>& bytes, const std::string& name) {
     if (bytes.empty()) throw std::runtime_error("picture " + name + " is empty");
+    if (std::string problem = PngProblem(bytes); !problem.empty())
+        throw std::runtime_error("picture " + name + " is damaged: " + problem);
     int w = 0, h = 0, channels = 0;
     // stb_image decodes top-down unless told otherwise; we never set the global flip flag.
     stbi_uc* data = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4);

@@ -1,6 +1,7 @@
 #include "platform/scene/Component.h"
 
 #include "platform/scene/Engine.h"
+#include "platform/scene/EngineInternals.h"
 #include "platform/scene/Guard.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Transform.h"
@@ -23,14 +24,14 @@ void Component::SetEnabled(bool enabled) {
     if (!gameObject_ || !gameObject_->isInScene() || destroying_ || !gameObject_->activeInHierarchy() || !created_)
         return;
     Engine& engine = Engine::Current();
-    Engine::HookScope hooks(engine);
+    EngineInternals::HookScope hooks(engine);
     if (enabled && !live_) {
         live_ = true;
-        engine.OnComponentLive(*this);
+        EngineInternals::OnComponentLive(engine, *this);
         RunGuarded([this] { OnEnable(); });
     } else if (!enabled && live_) {
         live_ = false;
-        engine.OnComponentDead(*this);
+        EngineInternals::OnComponentDead(engine, *this);
         RunGuarded([this] { OnDisable(); });
     }
 }

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "platform/log/Debug.h"
+#include "platform/scene/EngineInternals.h"
 #include "platform/scene/Guard.h"
 
 namespace platform {
@@ -482,12 +483,12 @@ void Engine::RunDebugGui() {
 
 namespace detail {
 void ScheduleResume(coro::coroutine_handle<> h, std::shared_ptr<TaskState> state, WaitKind kind, double seconds) {
-    Engine::Current().ScheduleResume(h, std::move(state), kind, seconds);
+    EngineInternals::ScheduleResume(Engine::Current(), h, std::move(state), kind, seconds);
 }
 
 void ScheduleResumeOnSignal(coro::coroutine_handle<> h, std::shared_ptr<TaskState> state,
                             std::shared_ptr<const Signal> signal) {
-    Engine::Current().ScheduleResumeOnSignal(h, std::move(state), std::move(signal));
+    EngineInternals::ScheduleResumeOnSignal(Engine::Current(), h, std::move(state), std::move(signal));
 }
 }  // namespace detail
 

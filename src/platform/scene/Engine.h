@@ -102,10 +102,12 @@ public:
     /// Number of live game objects (scene and asset).
     size_t objectCount() const { return objects_.size(); }
 
-    // Used by the scene classes; not for game code.
-    /// Keeps destroyed objects' memory until the outermost hook call returns. Every entry point
-    /// that runs hooks (the frame, activation, adding components, destruction) holds one, so a
-    /// hook may destroy its own object at once and still return safely, inside or outside a frame.
+private:
+    // What the scene classes (GameObject, Component, Transform, Object, tasks, physics) need;
+    // they reach it through EngineInternals. Game code never does.
+    friend class EngineInternals;
+
+    /// Keeps destroyed objects' memory until the outermost hook call returns (see EngineInternals).
     struct HookScope {
         explicit HookScope(Engine& e);
         ~HookScope();
@@ -140,7 +142,6 @@ public:
     void ScheduleResumeOnSignal(coro::coroutine_handle<> h, std::shared_ptr<TaskState> state,
                                 std::shared_ptr<const detail::Signal> signal);
 
-private:
     struct Pending {
         coro::coroutine_handle<> handle;
         std::shared_ptr<TaskState> state;
@@ -156,8 +157,9 @@ private:
 
     void RunHookList(int list);
     void CompactHookList(int list);
-    // Calls hook(component) guarded on every live component of every scene object, inactive
-    // ones included, in tree order (focus, quit and debug-overlay hooks).
+    // Calls hook(component) guarded on every live component (enabled, on an active object that
+    // is not being destroyed) of every scene object, in tree order (focus, quit and
+    // debug-overlay hooks).
     template <typename Hook>
     void Broadcast(Hook hook);
     void RunStartPhase();

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "platform/scene/Engine.h"
+#include "platform/scene/EngineInternals.h"
 #include "platform/scene/Guard.h"
 
 namespace platform {
@@ -54,9 +55,9 @@ GameObject::GameObject(const std::string& name, bool inScene) : name_(name), inS
 
 GameObject::~GameObject() = default;
 
-GameObject* GameObject::Create(const std::string& name) { return Engine::Current().NewObject(name, true); }
+GameObject* GameObject::Create(const std::string& name) { return EngineInternals::NewObject(Engine::Current(), name, true); }
 
-GameObject* GameObject::CreateAsset(const std::string& name) { return Engine::Current().NewObject(name, false); }
+GameObject* GameObject::CreateAsset(const std::string& name) { return EngineInternals::NewObject(Engine::Current(), name, false); }
 
 void GameObject::SetName(const std::string& name) { name_ = name; }
 
@@ -65,10 +66,10 @@ void GameObject::SetTag(const std::string& tag) {
     tag_ = tag;
 }
 
-SceneIndex& GameObject::Index() { return Engine::Current().sceneIndex(); }
+SceneIndex& GameObject::Index() { return EngineInternals::Index(Engine::Current()); }
 
 GameObject* GameObject::Instantiate(const GameObject& original, Transform* parent) {
-    Engine::OptionalHookScope hooks;
+    EngineInternals::OptionalHookScope hooks;
     std::unordered_map<Object*, Object*> map;
     std::vector<std::pair<const Component*, GameObject*>> jobs;
     GameObject* root = CopyTree(original, nullptr, map, jobs);
@@ -95,9 +96,9 @@ GameObject* GameObject::Instantiate(const GameObject& original, Transform* paren
     if (parent) {
         root->transform_->SetParent(parent, false);
     } else {
-        Engine::Current().AddRoot(root);
+        EngineInternals::AddRoot(Engine::Current(), root);
     }
-    Engine::HookScope scope(Engine::Current());
+    EngineInternals::HookScope scope(Engine::Current());
     root->RefreshActive(parent ? parent->gameObject().activeInHierarchy() : true);
     root->Awaken();
     return root;
@@ -121,7 +122,7 @@ void GameObject::ActivateComponents() {
         }
         if (c->enabled_ && !c->live_ && !c->destroying_ && activeInHierarchy_) {
             c->live_ = true;
-            engine.OnComponentLive(*c);
+            EngineInternals::OnComponentLive(engine, *c);
             RunGuarded([c] { c->OnEnable(); });
         }
     }
@@ -148,7 +149,7 @@ void GameObject::RefreshActive(bool parentActive) {
                 Component* c = components_[i].get();
                 if (!c->live_) continue;
                 c->live_ = false;
-                engine.OnComponentDead(*c);
+                EngineInternals::OnComponentDead(engine, *c);
                 RunGuarded([c] { c->OnDisable(); });
             }
         }
@@ -159,34 +160,34 @@ void GameObject::RefreshActive(bool parentActive) {
 
 void GameObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
-    Engine::OptionalHookScope hooks;
+    EngineInternals::OptionalHookScope hooks;
     activeSelf_ = active;
-    Engine::HookScope scope(Engine::Current());
+    EngineInternals::HookScope scope(Engine::Current());
     Transform* p = transform_->parent();
     RefreshActive(p ? p->gameObject().activeInHierarchy() : true);
 }
 
 Component* GameObject::AddComponentInstance(std::unique_ptr<Component> c) {
     if (dynamic_cast<Transform*>(c.get())) throw std::logic_error("A game object has exactly one Transform: " + name_);
-    Engine::OptionalHookScope hooks;
+    EngineInternals::OptionalHookScope hooks;
     Component* raw = c.get();
     raw->gameObject_ = this;
     components_.push_back(std::move(c));
     if (indexed_) Index().Added(*raw);
     if (inScene_ && activeInHierarchy_ && !destroying_) {
-        Engine::HookScope scope(Engine::Current());
+        EngineInternals::HookScope scope(Engine::Current());
         raw->created_ = true;
         RunGuarded([raw] { raw->OnCreate(); });
         if (raw->enabled_ && !raw->live_ && !raw->destroying_ && activeInHierarchy_) {
             raw->live_ = true;
-            Engine::Current().OnComponentLive(*raw);
+            EngineInternals::OnComponentLive(Engine::Current(), *raw);
             RunGuarded([raw] { raw->OnEnable(); });
         }
     }
     return raw;
 }
 
-std::vector<GameObject*> GameObject::SceneRoots() { return Engine::Current().sceneRoots(); }
+std::vector<GameObject*> GameObject::SceneRoots() { return EngineInternals::SceneRoots(Engine::Current()); }
 
 void GameObject::CollectAll(const std::vector<GameObject*>& roots, std::vector<GameObject*>& out, bool activeOnly) {
     for (GameObject* go : roots) {

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "platform/scene/Engine.h"
+#include "platform/scene/EngineInternals.h"
 
 namespace platform {
 
@@ -45,15 +46,15 @@ void Object::ReleaseRefs() {
 }
 
 void Object::Destroy(Object* obj) {
-    if (obj) Engine::Current().ScheduleDestroy(obj, 0.0);
+    if (obj) EngineInternals::ScheduleDestroy(Engine::Current(), obj, 0.0);
 }
 
 void Object::Destroy(Object* obj, float seconds) {
-    if (obj) Engine::Current().ScheduleDestroy(obj, seconds);
+    if (obj) EngineInternals::ScheduleDestroy(Engine::Current(), obj, seconds);
 }
 
 void Object::DestroyImmediate(Object* obj) {
-    if (obj) Engine::Current().DestroyNow(obj);
+    if (obj) EngineInternals::DestroyNow(Engine::Current(), obj);
 }
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "platform/scene/Engine.h"
+#include "platform/scene/EngineInternals.h"
 #include "platform/scene/GameObject.h"
 
 namespace platform {
@@ -117,14 +118,14 @@ void Transform::SetParent(Transform* newParent, bool keepWorld) {
         auto& sib = parent_->children_;
         sib.erase(std::find(sib.begin(), sib.end(), this));
     } else if (go.isInScene() && engine) {
-        engine->RemoveRoot(&go);
+        EngineInternals::RemoveRoot(*engine, &go);
     }
     parent_ = newParent;
     MarkMoved();
     if (parent_) {
         parent_->children_.push_back(this);
     } else if (go.isInScene() && engine) {
-        engine->AddRoot(&go);
+        EngineInternals::AddRoot(*engine, &go);
     }
     if (keepWorld) {
         SetPosition(worldPos);
@@ -133,7 +134,7 @@ void Transform::SetParent(Transform* newParent, bool keepWorld) {
         auto safeDiv = [](float a, float b) { return std::fabs(b) > 1e-12f ? a / b : a; };
         SetLocalScale({safeDiv(worldScale.x, ps.x), safeDiv(worldScale.y, ps.y), safeDiv(worldScale.z, ps.z)});
     }
-    Engine::OptionalHookScope hooks;
+    EngineInternals::OptionalHookScope hooks;
     go.RefreshActive(parent_ ? parent_->gameObject().activeInHierarchy() : true);
 }
 

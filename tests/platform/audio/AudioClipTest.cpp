@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "platform/audio/AudioClip.h"
 
@@ -183,8 +185,8 @@ TEST(AudioClip, SavedFilesReadBackTheSame) {
 TEST(AudioClip, TheSliceSoundIsAShortLoudSwoosh) {
     AudioClip clip = AudioClip::LoadWav(std::string(ORCHARD_TEST_CONTENT_DIR) + "/resources/sound.wav");
     EXPECT_EQ(clip.channels(), 1);
-    EXPECT_EQ(clip.sampleRate(), 44100);
-    EXPECT_NEAR(clip.length(), 0.25f, 0.01f);
+    EXPECT_EQ(clip.sampleRate(), 22050);
+    EXPECT_NEAR(clip.length(), 0.32f, 0.01f);
     const float peakDb = 20.0f * std::log10(clip.Peak());
     EXPECT_NEAR(peakDb, -3.0f, 0.5f);
     // Loud at the start, silent at the end: most of the energy is in the first third.
@@ -193,4 +195,27 @@ TEST(AudioClip, TheSliceSoundIsAShortLoudSwoosh) {
     for (size_t i = 0; i < s.size(); ++i) (i < s.size() / 3 ? early : late) += double(s[i]) * s[i];
     EXPECT_GT(early, late * 4);
     EXPECT_LT(std::abs(s.back()), 50) << "ends in silence, no click";
+}
+
+TEST(AudioClip, EverySoundTheContentNamesIsShortAndBelowFullScale) {
+    std::ifstream in(std::string(ORCHARD_TEST_CONTENT_DIR) + "/resources/Sounds.json");
+    ASSERT_TRUE(in) << "content/resources/Sounds.json is missing";
+    nlohmann::json table = nlohmann::json::parse(in);
+    ASSERT_FALSE(table.empty());
+    for (const char* effect : {"cut", "throw", "gift_hit", "gift_burst", "win", "lose", "coin", "button", "slow"})
+        EXPECT_TRUE(table.contains(effect)) << effect;
+    for (const auto& [effect, names] : table.items()) {
+        ASSERT_FALSE(names.empty()) << effect;
+        for (const auto& name : names) {
+            const std::string file = std::string(ORCHARD_TEST_CONTENT_DIR) + "/resources/" + name.get<std::string>() + ".wav";
+            SCOPED_TRACE(file);
+            AudioClip clip = AudioClip::LoadWav(file);
+            EXPECT_EQ(clip.channels(), 1);
+            EXPECT_GT(clip.length(), 0.03f);
+            EXPECT_LT(clip.length(), 1.5f);
+            EXPECT_LT(20.0f * std::log10(clip.Peak()), -1.0f) << "a single play stays below full scale";
+            EXPECT_GT(20.0f * std::log10(clip.Peak()), -20.0f) << "audible";
+            EXPECT_LT(std::abs(clip.samples().back()), 50) << "ends in silence, no click";
+        }
+    }
 }

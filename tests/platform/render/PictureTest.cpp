@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "platform/render/Picture.h"
 
@@ -58,6 +59,29 @@ TEST_F(PictureTest, ErrorsNameTheFile) {
     }
     EXPECT_FALSE(Picture::SavePng(Temp("orchard_short.png"), 4, 4, std::vector<uint8_t>(10)))
         << "too few pixels for the size";
+}
+
+TEST_F(PictureTest, TruncatedOrOversizedPicturesAreRefusedByName) {
+    const std::string path = Temp("orchard_whole.png");
+    std::vector<uint8_t> rgba(16 * 16 * 4, 200);
+    ASSERT_TRUE(Picture::SavePng(path, 16, 16, rgba));
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_NO_THROW(Picture::DecodePng(whole, "whole.png"));
+    for (size_t length : {size_t(1), size_t(8), size_t(20), size_t(33), whole.size() / 2, whole.size() - 1}) {
+        try {
+            Picture::DecodePng(std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<long>(length)), "cut.png");
+            ADD_FAILURE() << "a picture cut to " << length << " bytes decoded";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find("cut.png"), std::string::npos) << e.what();
+        }
+    }
+    // A header claiming 100000 x 100000 pixels is refused before any memory is taken.
+    std::vector<uint8_t> huge = whole;
+    for (size_t at : {size_t(16), size_t(20)}) {
+        huge[at] = 0, huge[at + 1] = 0x01, huge[at + 2] = 0x86, huge[at + 3] = 0xA0;
+    }
+    EXPECT_THROW(Picture::DecodePng(huge, "huge.png"), std::runtime_error);
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ void Walk(GameObject& go, std::vector<GameObject*>& out) {
 
 std::vector<GameObject*> WalkScene() {
     std::vector<GameObject*> out;
-    for (GameObject* root : Engine::Current().sceneRoots()) Walk(*root, out);
+    for (GameObject* root : GameObject::SceneRoots()) Walk(*root, out);
     return out;
 }
 

@@ -5,13 +5,20 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/render/Font.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/gl/GlRenderStats.h"
 
 namespace platform {
+
+class GlEffects;
+class GlMeshBatches;
+class GlPrograms;
+class GlQuadIndices;
+class GlTextures;
+class GlUiBatches;
 
 /// The OpenGL ES 3.0 renderer (`#version 300 es` shaders), drawing into whatever framebuffer is
 /// bound when Render is called: the window's, or an OffscreenContext's.
@@ -22,22 +29,15 @@ namespace platform {
 /// sharing a texture and clip). Meshes and pictures are uploaded once per (object, version) and
 /// dropped when they are gone or unused for kEvictAfterFrames frames.
 ///
+/// The passes live in their own units: GlMeshBatches (meshes), GlEffects (sky, shadows,
+/// particles, trails), GlUiBatches (interface), over GlPrograms (shaders and uniforms) and
+/// GlTextures (picture cache).
+///
 /// Create and destroy it while its GL context is current.
 class GlRenderer : public Renderer {
 public:
     /// What the last frame cost.
-    struct Stats {
-        int drawCalls = 0;
-        int triangles = 0;
-        /// Mesh instances drawn (after culling).
-        int instances = 0;
-        /// Items left out because they lie outside the view.
-        int culled = 0;
-        int meshUploads = 0;
-        int textureUploads = 0;
-        size_t cachedMeshes = 0;
-        size_t cachedTextures = 0;
-    };
+    using Stats = GlRenderStats;
 
     /// Frames an unused mesh or picture stays on the GPU.
     static constexpr int kEvictAfterFrames = 30;
@@ -62,48 +62,17 @@ public:
     void SetFonts(std::shared_ptr<Font> regular, std::shared_ptr<Font> bold);
 
 private:
-    struct GpuMesh;
-    struct GpuTexture;
-    struct Programs;
-    struct FrameData;
-
-    GlRenderer();
+    GlRenderer() = default;
     bool Init(std::string* error);
-    GpuMesh* MeshFor(const std::shared_ptr<const Mesh>& mesh);
-    /// The GL texture of a picture, uploaded first when new or changed; with `upload` false a
-    /// changed picture keeps its old pixels until a later call uploads it.
-    GLuint TextureFor(const Picture* image, const std::shared_ptr<const Picture>& owner, bool upload = true);
-    GLuint TextureFor(const Texture& texture) { return TextureFor(texture.get(), texture); }
-    Font* FontFor(const UiText& text);
-    void LoadDefaultFonts();
-    void EnsureQuadIndices(size_t quads);
-    void DrawSky(const RenderList& list);
-    void CollectMeshes(const RenderList& list);
-    void DrawMeshBatches(const RenderList& list, size_t begin, size_t end, bool transparent);
-    void DrawShadows(const RenderList& list);
-    void DrawParticles(const RenderList& list);
-    void DrawTrails(const RenderList& list);
-    void DrawUi(const RenderList& list, int width, int height);
-    void Evict();
 
-    std::unique_ptr<Programs> programs_;
-    std::unique_ptr<FrameData> frame_;
-    std::unordered_map<const Mesh*, std::unique_ptr<GpuMesh>> meshes_;
-    std::unordered_map<const Picture*, std::unique_ptr<GpuTexture>> textures_;
-    GLuint whiteTexture_ = 0;
-    GLuint meshSampler_ = 0, uiSampler_ = 0;
-    GLuint emptyVao_ = 0;
-    GLuint instanceVbo_ = 0;
-    GLuint quadVao_ = 0, quadVbo_ = 0;  // unit quad for instanced particles
-    GLuint particleVbo_ = 0;
-    GLuint dynamicVao_ = 0, dynamicVbo_ = 0, dynamicIbo_ = 0;  // shadows and trails
-    GLuint uiVao_ = 0, uiVbo_ = 0;
-    GLuint quadIbo_ = 0;  // 0,1,2, 0,2,3 per quad
-    size_t quadIboQuads_ = 0;
+    std::unique_ptr<GlPrograms> programs_;
+    std::unique_ptr<GlTextures> textures_;
+    std::unique_ptr<GlQuadIndices> quads_;
+    std::unique_ptr<GlMeshBatches> meshes_;
+    std::unique_ptr<GlEffects> effects_;
+    std::unique_ptr<GlUiBatches> ui_;
     GLuint resolveFbo_ = 0, resolveRb_ = 0;
     int resolveW_ = 0, resolveH_ = 0;
-    std::shared_ptr<Font> regularFont_, boldFont_;
-    bool fontsTried_ = false;
     uint64_t frameNumber_ = 0;
     int lastWidth_ = 0, lastHeight_ = 0;
     bool glErrorLogged_ = false;

@@ -1,0 +1,304 @@
+#include "platform/render/gl/GlMeshBatches.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "platform/log/Debug.h"
+#include "platform/render/gl/GlPrograms.h"
+#include "platform/render/gl/GlTextures.h"
+#include "platform/render/gl/GlVertexAttributes.h"
+
+namespace platform {
+
+namespace {
+
+using A = GlVertexAttributes;
+
+/// The six planes of the view volume (a, b, c, d with the inside where ax + by + cz + d >= 0),
+/// normalised so sphere tests measure world distances.
+struct Frustum {
+    float planes[6][4];
+
+    explicit Frustum(const Matrix4x4& vp) {
+        for (int i = 0; i < 6; ++i) {
+            int row = i / 2;
+            float sign = (i % 2 == 0) ? 1.0f : -1.0f;
+            float len = 0.0f;
+            for (int c = 0; c < 4; ++c) planes[i][c] = vp.At(3, c) + sign * vp.At(row, c);
+            len = std::sqrt(planes[i][0] * planes[i][0] + planes[i][1] * planes[i][1] + planes[i][2] * planes[i][2]);
+            if (len > 0.0f)
+                for (float& v : planes[i]) v /= len;
+        }
+    }
+    bool SphereVisible(const Vector3& c, float radius) const {
+        for (const auto& p : planes)
+            if (p[0] * c.x + p[1] * c.y + p[2] * c.z + p[3] < -radius) return false;
+        return true;
+    }
+};
+
+/// World-space box of a mesh's local bounds under an affine matrix.
+Bounds WorldBounds(const Bounds& local, const Matrix4x4& m) {
+    Vector3 c = m.MultiplyPoint3x4(local.center);
+    Vector3 e;
+    for (int r = 0; r < 3; ++r) {
+        e[r] = std::fabs(m.At(r, 0)) * local.extents.x + std::fabs(m.At(r, 1)) * local.extents.y +
+               std::fabs(m.At(r, 2)) * local.extents.z;
+    }
+    return {c, e};
+}
+
+}  // namespace
+
+size_t GlMeshBatches::KeyHash::operator()(const Key& k) const {
+    size_t h = std::hash<const void*>()(k.mesh);
+    h ^= (static_cast<size_t>(k.indexStart) * 0x9E3779B97F4A7C15ull) + (h << 6) + (h >> 2);
+    h ^= (static_cast<size_t>(k.texture) * 0xC2B2AE3D27D4EB4Full) + (h << 6) + (h >> 2);
+    return h ^ (static_cast<size_t>(k.lit) << 1) ^ (static_cast<size_t>(k.mirrored) << 2) ^ k.indexCount;
+}
+
+GlMeshBatches::GlMeshBatches() { glGenBuffers(1, &instanceVbo_); }
+
+GlMeshBatches::~GlMeshBatches() {
+    for (auto& [ptr, m] : meshes_) {
+        glDeleteVertexArrays(1, &m->vao);
+        glDeleteBuffers(1, &m->vbo);
+        glDeleteBuffers(1, &m->ibo);
+    }
+    glDeleteBuffers(1, &instanceVbo_);
+}
+
+GlMeshBatches::GpuMesh* GlMeshBatches::MeshFor(const std::shared_ptr<const Mesh>& mesh, uint64_t frame,
+                                               GlRenderStats& stats) {
+    auto& slot = meshes_[mesh.get()];
+    if (!slot) {
+        slot = std::make_unique<GpuMesh>();
+        glGenVertexArrays(1, &slot->vao);
+        glGenBuffers(1, &slot->vbo);
+        glGenBuffers(1, &slot->ibo);
+        glBindVertexArray(slot->vao);
+        glBindBuffer(GL_ARRAY_BUFFER, slot->vbo);
+        A::Point(A::kPosition, 3, GL_FLOAT, sizeof(MeshVertex), 0);
+        A::Point(A::kNormal, 3, GL_FLOAT, sizeof(MeshVertex), offsetof(MeshVertex, normal));
+        A::Point(A::kUv, 2, GL_FLOAT, sizeof(MeshVertex), offsetof(MeshVertex, uv));
+        // The per-instance attributes point into the instance buffer at each draw.
+        for (GLuint a = A::kModel0; a <= A::kEmission; ++a) {
+            glEnableVertexAttribArray(a);
+            glVertexAttribDivisor(a, 1);
+        }
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, slot->ibo);
+        glBindVertexArray(0);
+        slot->owner.reset();
+    }
+    GpuMesh& g = *slot;
+    g.lastUsed = frame;
+    // A dead owner means the address now belongs to a different mesh.
+    bool stale = g.owner.expired() || g.version != mesh->version;
+    if (!stale) return g.valid ? &g : nullptr;
+
+    g.owner = mesh;
+    g.version = mesh->version;
+    g.subMeshes = mesh->subMeshes;
+    const size_t indexCount = mesh->indices.size();
+    if (g.subMeshes.empty()) g.subMeshes.push_back({0, static_cast<uint32_t>(indexCount)});
+    for (Mesh::SubMesh& s : g.subMeshes) {
+        s.indexStart = std::min<uint32_t>(s.indexStart, static_cast<uint32_t>(indexCount));
+        s.indexCount = std::min<uint32_t>(s.indexCount, static_cast<uint32_t>(indexCount - s.indexStart));
+    }
+    const size_t vertexCount = mesh->vertices.size();
+    g.valid = vertexCount > 0 && indexCount > 0;
+    for (uint32_t i : mesh->indices) {
+        if (i >= vertexCount) {
+            if (g.valid) Debug::LogError("render: mesh index " + std::to_string(i) + " is past its " +
+                                         std::to_string(vertexCount) + " vertices; the mesh is not drawn");
+            g.valid = false;
+            break;
+        }
+    }
+    if (g.valid) {
+        glBindVertexArray(0);
+        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCount * sizeof(MeshVertex)), mesh->vertices.data(),
+                     GL_STATIC_DRAW);
+        glBindVertexArray(g.vao);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexCount * 4), mesh->indices.data(), GL_STATIC_DRAW);
+        glBindVertexArray(0);
+        ++stats.meshUploads;
+    }
+    return g.valid ? &g : nullptr;
+}
+
+void GlMeshBatches::Collect(const RenderList& list, GlTextures& textures, uint64_t frame, GlRenderStats& stats) {
+    for (auto& data : bucketData_) data.clear();
+    bucketIndex_.clear();
+    bucketKeys_.clear();
+    transparent_.clear();
+    blobs_.clear();
+    instances_.clear();
+    batches_.clear();
+
+    const Matrix4x4 viewProj = list.camera.projection * list.camera.view;
+    const Frustum frustum(viewProj);
+    for (const DrawItem& item : list.items) {
+        if (!item.mesh) continue;
+        const Bounds world = WorldBounds(item.mesh->bounds, item.model);
+        if (item.castShadow) {
+            // The disc sits on the ground below the item, wider and fainter the higher the item floats.
+            float bottom = world.center.y - world.extents.y;
+            float ground = item.shadowY ? *item.shadowY : bottom - 0.02f;
+            float radius = std::max(world.extents.x, world.extents.z) * 1.3f;
+            float height = std::max(0.0f, bottom - ground);
+            float fade = std::clamp(1.0f - height / (radius * 8.0f + 2.0f), 0.0f, 1.0f);
+            if (radius > 0.0f && fade > 0.0f)
+                blobs_.push_back({{world.center.x, ground + 0.01f, world.center.z}, radius * (1.0f + height * 0.1f), 0.55f * fade});
+        }
+        if (!frustum.SphereVisible(world.center, world.extents.Magnitude())) {
+            ++stats.culled;
+            continue;
+        }
+        GpuMesh* gpu = MeshFor(item.mesh, frame, stats);
+        if (!gpu) continue;
+        const Matrix4x4& m = item.model;
+        float det = m.At(0, 0) * (m.At(1, 1) * m.At(2, 2) - m.At(1, 2) * m.At(2, 1)) -
+                    m.At(0, 1) * (m.At(1, 0) * m.At(2, 2) - m.At(1, 2) * m.At(2, 0)) +
+                    m.At(0, 2) * (m.At(1, 0) * m.At(2, 1) - m.At(1, 1) * m.At(2, 0));
+        for (size_t s = 0; s < gpu->subMeshes.size(); ++s) {
+            const Mesh::SubMesh& sub = gpu->subMeshes[s];
+            if (sub.indexCount == 0) continue;
+            const Material& mat = s == 1 ? item.cutMaterial : item.material;
+            Key key{gpu, sub.indexStart, sub.indexCount, textures.TextureFor(mat.texture), mat.lit, det < 0.0f};
+            InstanceData inst;
+            std::memcpy(inst.model, m.m, sizeof(inst.model));
+            inst.color[0] = mat.color.r, inst.color[1] = mat.color.g, inst.color[2] = mat.color.b, inst.color[3] = mat.color.a;
+            inst.emission[0] = mat.emission.r, inst.emission[1] = mat.emission.g, inst.emission[2] = mat.emission.b;
+            inst.emission[3] = std::clamp(mat.gloss, 0.0f, 1.0f);
+            if (mat.transparent) {
+                const Matrix4x4& v = list.camera.view;
+                float depth = v.At(2, 0) * world.center.x + v.At(2, 1) * world.center.y + v.At(2, 2) * world.center.z + v.At(2, 3);
+                transparent_.push_back({depth, key, inst});
+                continue;
+            }
+            auto [it, added] = bucketIndex_.emplace(key, bucketKeys_.size());
+            if (added) {
+                bucketKeys_.push_back(key);
+                if (bucketData_.size() < bucketKeys_.size()) bucketData_.emplace_back();
+            }
+            bucketData_[it->second].push_back(inst);
+        }
+    }
+
+    for (size_t b = 0; b < bucketKeys_.size(); ++b) {
+        batches_.push_back({bucketKeys_[b], instances_.size(), bucketData_[b].size()});
+        instances_.insert(instances_.end(), bucketData_[b].begin(), bucketData_[b].end());
+    }
+    opaqueBatches_ = batches_.size();
+    // Far to near; neighbours that share everything still share one draw.
+    std::stable_sort(transparent_.begin(), transparent_.end(),
+                     [](const Transparent& a, const Transparent& b) { return a.depth > b.depth; });
+    for (const auto& t : transparent_) {
+        if (batches_.size() > opaqueBatches_ && batches_.back().key == t.key)
+            ++batches_.back().count;
+        else
+            batches_.push_back({t.key, instances_.size(), 1});
+        instances_.push_back(t.data);
+    }
+    if (!instances_.empty()) {
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+        GLsizeiptr bytes = static_cast<GLsizeiptr>(instances_.size() * sizeof(InstanceData));
+        glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW);  // orphan last frame's copy
+        glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, instances_.data());
+    }
+}
+
+void GlMeshBatches::DrawOpaque(const RenderList& list, GlPrograms& programs, GLuint sampler, GlRenderStats& stats) {
+    Draw(list, programs, sampler, 0, opaqueBatches_, false, stats);
+}
+
+void GlMeshBatches::DrawTransparent(const RenderList& list, GlPrograms& programs, GLuint sampler, GlRenderStats& stats) {
+    Draw(list, programs, sampler, opaqueBatches_, batches_.size(), true, stats);
+}
+
+void GlMeshBatches::Draw(const RenderList& list, GlPrograms& programs, GLuint sampler, size_t begin, size_t end,
+                         bool transparent, GlRenderStats& stats) {
+    if (begin >= end) return;
+    const Matrix4x4 viewProj = list.camera.projection * list.camera.view;
+    Vector3 toLight = Vector3::Normalize(-list.light.direction);
+    if (toLight == Vector3::Zero()) toLight = Vector3::Up();
+    const Color lightColor = list.light.color * list.light.intensity;
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    if (transparent) {
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+    } else {
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+    }
+    programs.Use(GlProgramId::Mesh);
+    programs.Set(GlUniform::ViewProj, viewProj);
+    programs.Set(GlUniform::Texture, 0);
+    programs.Set(GlUniform::Opaque, transparent ? 0.0f : 1.0f);
+    programs.Set(GlUniform::ToLight, toLight);
+    programs.Set(GlUniform::LightColor, lightColor);
+    programs.Set(GlUniform::SkyAmbient, list.light.skyAmbient);
+    programs.Set(GlUniform::GroundAmbient, list.light.groundAmbient);
+    programs.Set(GlUniform::Camera, list.camera.position);
+    programs.Set(GlUniform::FogColor, list.sky.horizon);
+    if (list.sky.fogEnd > list.sky.fogStart)
+        programs.Set(GlUniform::Fog, list.sky.fogStart, 1.0f / (list.sky.fogEnd - list.sky.fogStart));
+    else
+        programs.Set(GlUniform::Fog, 0.0f, 0.0f);
+    glActiveTexture(GL_TEXTURE0);
+    glBindSampler(0, sampler);
+
+    GLuint boundTexture = 0;
+    int boundLit = -1, boundMirrored = -1;
+    for (size_t b = begin; b < end; ++b) {
+        const Batch& batch = batches_[b];
+        const Key& k = batch.key;
+        if (k.texture != boundTexture) glBindTexture(GL_TEXTURE_2D, boundTexture = k.texture);
+        if (static_cast<int>(k.lit) != boundLit) programs.Set(GlUniform::Lit, boundLit = k.lit ? 1 : 0);
+        // A mirroring matrix reverses the winding on screen.
+        if (static_cast<int>(k.mirrored) != boundMirrored) glFrontFace((boundMirrored = k.mirrored) ? GL_CCW : GL_CW);
+        glBindVertexArray(k.mesh->vao);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+        const size_t base = batch.first * sizeof(InstanceData);
+        for (GLuint c = 0; c < 4; ++c)
+            glVertexAttribPointer(A::kModel0 + c, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+                                  reinterpret_cast<void*>(base + c * 16));
+        glVertexAttribPointer(A::kColor, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+                              reinterpret_cast<void*>(base + offsetof(InstanceData, color)));
+        glVertexAttribPointer(A::kEmission, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+                              reinterpret_cast<void*>(base + offsetof(InstanceData, emission)));
+        glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(k.indexCount), GL_UNSIGNED_INT,
+                                reinterpret_cast<void*>(static_cast<size_t>(k.indexStart) * 4),
+                                static_cast<GLsizei>(batch.count));
+        ++stats.drawCalls;
+        stats.instances += static_cast<int>(batch.count);
+        stats.triangles += static_cast<int>(k.indexCount / 3 * batch.count);
+    }
+    glFrontFace(GL_CW);
+    glBindVertexArray(0);
+}
+
+void GlMeshBatches::Evict(uint64_t frame, int keepFrames) {
+    for (auto it = meshes_.begin(); it != meshes_.end();) {
+        GpuMesh& g = *it->second;
+        if (g.owner.expired() || frame - g.lastUsed > static_cast<uint64_t>(keepFrames)) {
+            glDeleteVertexArrays(1, &g.vao);
+            glDeleteBuffers(1, &g.vbo);
+            glDeleteBuffers(1, &g.ibo);
+            it = meshes_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace platform

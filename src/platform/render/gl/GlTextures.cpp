@@ -1,0 +1,78 @@
+#include "platform/render/gl/GlTextures.h"
+
+#include <cstring>
+#include <vector>
+
+namespace platform {
+
+GlTextures::GlTextures() {
+    const uint8_t white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &white_);
+    glBindTexture(GL_TEXTURE_2D, white_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glGenerateMipmap(GL_TEXTURE_2D);
+
+    glGenSamplers(1, &meshSampler_);
+    glSamplerParameteri(meshSampler_, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glSamplerParameteri(meshSampler_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glSamplerParameteri(meshSampler_, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glSamplerParameteri(meshSampler_, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glGenSamplers(1, &uiSampler_);
+    glSamplerParameteri(uiSampler_, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glSamplerParameteri(uiSampler_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glSamplerParameteri(uiSampler_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(uiSampler_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
+GlTextures::~GlTextures() {
+    for (auto& [ptr, t] : textures_) glDeleteTextures(1, &t->texture);
+    glDeleteTextures(1, &white_);
+    glDeleteSamplers(1, &meshSampler_);
+    glDeleteSamplers(1, &uiSampler_);
+}
+
+void GlTextures::BeginFrame(uint64_t frame) {
+    frame_ = frame;
+    uploads_ = 0;
+}
+
+GLuint GlTextures::TextureFor(const Picture* image, const std::shared_ptr<const Picture>& owner, bool upload) {
+    if (!image || image->Empty() || image->pixels.size() < static_cast<size_t>(image->width) * image->height * 4)
+        return white_;
+    auto& slot = textures_[image];
+    if (!slot) {
+        slot = std::make_unique<GpuTexture>();
+        glGenTextures(1, &slot->texture);
+    }
+    GpuTexture& t = *slot;
+    t.lastUsed = frame_;
+    if (!t.owner.expired() && t.version == image->version) return t.texture;
+    if (!upload) return t.texture;
+    t.owner = owner;
+    t.version = image->version;
+    // Rows go up bottom row first so texture coordinate (0, 0) is the picture's bottom-left.
+    const size_t rowBytes = static_cast<size_t>(image->width) * 4;
+    std::vector<uint8_t> flipped(image->pixels.size());
+    for (int y = 0; y < image->height; ++y)
+        std::memcpy(&flipped[rowBytes * y], &image->pixels[rowBytes * (image->height - 1 - y)], rowBytes);
+    glBindTexture(GL_TEXTURE_2D, t.texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image->width, image->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    ++uploads_;
+    return t.texture;
+}
+
+void GlTextures::Evict(int keepFrames) {
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        GpuTexture& t = *it->second;
+        if (t.owner.expired() || frame_ - t.lastUsed > static_cast<uint64_t>(keepFrames)) {
+            glDeleteTextures(1, &t.texture);
+            it = textures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace platform

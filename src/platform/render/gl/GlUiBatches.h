@@ -1,0 +1,80 @@
+#pragma once
+
+#include <GLES3/gl3.h>
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/render/Font.h"
+#include "platform/render/RenderList.h"
+#include "platform/render/gl/GlRenderStats.h"
+
+namespace platform {
+
+class GlPrograms;
+class GlQuadIndices;
+class GlTextures;
+
+/// The interface pass: the list's quads and texts become one vertex buffer of quads, drawn in
+/// list order with one draw per run of commands that share a texture and a clip. Plain quads
+/// join a neighbouring text's draw through its atlas's white patch. Screen pixels, (0, 0)
+/// bottom-left; blended, no depth, each clip a scissor rectangle.
+class GlUiBatches {
+public:
+    /// Creates the vertex array; the GL context must be current and `quads` outlive this.
+    explicit GlUiBatches(GlQuadIndices& quads);
+    ~GlUiBatches();
+    GlUiBatches(const GlUiBatches&) = delete;
+    GlUiBatches& operator=(const GlUiBatches&) = delete;
+
+    /// Fonts for UiText without a font of its own; by default DejaVu Sans (see Font::DefaultPath),
+    /// loaded on the first text.
+    void SetFonts(std::shared_ptr<Font> regular, std::shared_ptr<Font> bold);
+    /// Draws the list's interface on a `width` x `height` pixel framebuffer.
+    void Draw(const RenderList& list, int width, int height, GlPrograms& programs, GlTextures& textures,
+              GlRenderStats& stats);
+
+private:
+    struct UiVertex {
+        float x, y;
+        float u, v;
+        uint8_t rgba[4];
+        float mode;  // 0 picture, 1 glyph distance field
+    };
+    static_assert(sizeof(UiVertex) == 24, "ui vertex layout");
+    struct Batch {
+        GLuint texture = 0;
+        bool clipped = false;
+        GLint clip[4] = {0, 0, 0, 0};
+        size_t firstQuad = 0, quads = 0;
+    };
+    /// The turn of the command being added, about its rectangle's centre.
+    struct Turn {
+        bool on = false;
+        float cx = 0, cy = 0, cos = 1, sin = 0;
+    };
+    /// A screen rectangle of the picture `texture` between (u0, v0) and (u1, v1).
+    struct Quad {
+        float x0, y0, x1, y1;
+        float u0, v0, u1, v1;
+    };
+
+    /// Turns the list's commands into vertices and batches; uploads the atlases they use.
+    void Collect(const RenderList& list, GlTextures& textures);
+    void SetTurn(const ScreenRect& r, float degrees);
+    void AddQuad(GLuint texture, const std::optional<ScreenRect>& clip, const Quad& q, const uint8_t rgba[4], float mode);
+    Font* FontFor(const UiText& text);
+    void LoadDefaultFonts();
+
+    GlQuadIndices& quads_;
+    GLuint vao_ = 0, vbo_ = 0;
+    std::shared_ptr<Font> regularFont_, boldFont_;
+    bool fontsTried_ = false;
+    Turn turn_;
+    std::vector<UiVertex> vertices_;
+    std::vector<Batch> batches_;
+};
+
+}  // namespace platform
