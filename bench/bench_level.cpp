@@ -1,6 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include "core/GameComponents.h"
+#include "app/GameComponents.h"
 #include "core/GameLoader.h"
 #include "level/LevelCreator.h"
 #include "platform/app/Application.h"

@@ -20,7 +20,7 @@
 
 #include "GlBench.h"
 
-#include "app/DemoScene.h"
+#include "support/DemoScene.h"
 #include "platform/app/Application.h"
 #include "platform/render/NullRenderer.h"
 #include "platform/render/ParticleSystem.h"

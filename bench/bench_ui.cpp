@@ -19,17 +19,6 @@ namespace {
 
 using namespace platform;
 
-RectTransform* AddRect(GameObject& parent, const std::string& name, Vector2 anchorMin, Vector2 anchorMax, Vector2 pos,
-                       Vector2 size) {
-    GameObject* go = GameObject::Create(name);
-    go->transform().SetParent(&parent.transform(), false);
-    auto* rt = go->AddComponent<RectTransform>();
-    rt->SetAnchors(anchorMin, anchorMax);
-    rt->SetAnchoredPosition(pos);
-    rt->SetSizeDelta(size);
-    return rt;
-}
-
 // A shop-like window of 60 controls: 24 buttons with labels, a grid of 24 toggles with check
 // marks in one group, 6 sliders with fill areas and 6 captions, over a full-screen background
 // (about 130 rectangles in all).
@@ -42,43 +31,46 @@ struct Window {
         GameObject* canvasGo = GameObject::Create("Canvas");
         canvasGo->AddComponent<Canvas>();
         canvasGo->AddComponent<RectTransform>();
-        RectTransform* bg = AddRect(*canvasGo, "bg", {0, 0}, {1, 1}, {0, 0}, {0, 0});
+        RectTransform* bg = &RectTransform::Create(canvasGo->transform(), "bg", {0, 0}, {1, 1}, {0, 0}, {0, 0});
         bg->gameObject().AddComponent<Image>();
         GameObject& root = bg->gameObject();
         for (int i = 0; i < 24; ++i) {
             Vector2 pos{-400.0f + 160.0f * static_cast<float>(i % 6), 700.0f - 110.0f * static_cast<float>(i / 6)};
-            RectTransform* b = AddRect(root, "btn" + std::to_string(i), {0.5f, 0.5f}, {0.5f, 0.5f}, pos, {150, 100});
+            RectTransform* b = &RectTransform::Create(root.transform(), "btn" + std::to_string(i), {0.5f, 0.5f},
+                                                      {0.5f, 0.5f}, pos, {150, 100});
             b->gameObject().AddComponent<Image>();
             b->gameObject().AddComponent<Button>();
-            RectTransform* label = AddRect(b->gameObject(), "Text", {0, 0}, {1, 1}, {0, 0}, {0, 0});
+            RectTransform* label = &RectTransform::Create(b->transform(), "Text", {0, 0}, {1, 1}, {0, 0}, {0, 0});
             label->gameObject().AddComponent<Text>()->SetText("Button " + std::to_string(i));
             probes.push_back(pos + Vector2{540, 1080});
         }
-        RectTransform* grid = AddRect(root, "grid", {0, 0}, {1, 0.5f}, {0, 0}, {0, 0});
+        RectTransform* grid = &RectTransform::Create(root.transform(), "grid", {0, 0}, {1, 0.5f}, {0, 0}, {0, 0});
         auto* group = grid->gameObject().AddComponent<ToggleGroup>();
         for (int i = 0; i < 24; ++i) {
             Vector2 pos{-400.0f + 160.0f * static_cast<float>(i % 6), 300.0f - 160.0f * static_cast<float>(i / 6)};
-            RectTransform* t = AddRect(grid->gameObject(), std::to_string(i + 1), {0.5f, 0.5f}, {0.5f, 0.5f}, pos,
-                                       {140, 140});
+            RectTransform* t = &RectTransform::Create(grid->transform(), std::to_string(i + 1), {0.5f, 0.5f},
+                                                      {0.5f, 0.5f}, pos, {140, 140});
             t->gameObject().AddComponent<Image>();
             auto* toggle = t->gameObject().AddComponent<Toggle>();
-            RectTransform* check = AddRect(t->gameObject(), "Image", {0, 0}, {1, 1}, {0, 0}, {-20, -20});
+            RectTransform* check = &RectTransform::Create(t->transform(), "Image", {0, 0}, {1, 1}, {0, 0}, {-20, -20});
             toggle->SetGraphic(check->gameObject().AddComponent<Image>());
             toggle->SetGroup(group);
             probes.push_back(pos + Vector2{540, 540});
         }
         for (int i = 0; i < 6; ++i) {
             Vector2 pos{0, -200.0f - 60.0f * static_cast<float>(i)};
-            RectTransform* s = AddRect(root, "Slider" + std::to_string(i), {0.5f, 0.5f}, {0.5f, 0.5f}, pos, {600, 40});
+            RectTransform* s = &RectTransform::Create(root.transform(), "Slider" + std::to_string(i), {0.5f, 0.5f},
+                                                      {0.5f, 0.5f}, pos, {600, 40});
             auto* slider = s->gameObject().AddComponent<Slider>();
-            RectTransform* area = AddRect(s->gameObject(), "Fill Area", {0, 0}, {1, 1}, {0, 0}, {0, 0});
+            RectTransform* area = &RectTransform::Create(s->transform(), "Fill Area", {0, 0}, {1, 1}, {0, 0}, {0, 0});
             area->gameObject().AddComponent<Image>();
-            RectTransform* fill = AddRect(area->gameObject(), "Fill", {0, 0}, {1, 1}, {0, 0}, {0, 0});
+            RectTransform* fill = &RectTransform::Create(area->transform(), "Fill", {0, 0}, {1, 1}, {0, 0}, {0, 0});
             fill->gameObject().AddComponent<Image>();
             slider->SetFillRect(fill);
             slider->SetValue(0.1f * static_cast<float>(i));
-            RectTransform* caption = AddRect(root, "caption" + std::to_string(i), {0, 1}, {1, 1},
-                                             {0, -40.0f - 50.0f * static_cast<float>(i)}, {-100, 40});
+            RectTransform* caption =
+                &RectTransform::Create(root.transform(), "caption" + std::to_string(i), {0, 1}, {1, 1},
+                                       {0, -40.0f - 50.0f * static_cast<float>(i)}, {-100, 40});
             caption->gameObject().AddComponent<Text>()->SetText("Caption");
             probes.push_back(pos + Vector2{540, 1080});
         }

@@ -54,35 +54,38 @@ def piece(name, children, active=False):
 
 
 def start_node():
-    d = 10
+    d = 6
     kids = deck(8, d, top_color=GRASS_DARK)
     kids += [
-        block("gate_left", (-3.2, 1.6, 1.5), (0.6, 3.2, 0.6), STONE, shadow=True),
-        block("gate_right", (3.2, 1.6, 1.5), (0.6, 3.2, 0.6), STONE, shadow=True),
-        block("gate_top", (0, 3.4, 1.5), (7.2, 0.5, 0.8), STONE_DARK),
+        block("gate_left", (-3.2, 1.6, 1.2), (0.6, 3.2, 0.6), STONE, shadow=True),
+        block("gate_right", (3.2, 1.6, 1.2), (0.6, 3.2, 0.6), STONE, shadow=True),
+        block("gate_top", (0, 3.4, 1.2), (7.2, 0.5, 0.8), STONE_DARK),
         point("path_start", (0, 0, 1), "path_move"),
         point("path_end", (0, 0, d - 1), "path_jump"),
         point("connect", (0, 0, d)),
+        # The first fruit comes at once: the sword is in this figure's zone when the run starts.
+        lookout("startNode", "lookout", (1.2, 0, 11), column=8),
     ]
     return piece("startNode", kids)
 
 
 def seed_cube():
-    d = 5
+    # Shallow: the stretch makes it up to six times as deep, and it has one enemy spot.
+    d = 1.6
     return piece("seed_cube", deck(7, d) + [
-        point("path_start", (0, 0, 0.5), "path_move"),
-        point("path_end", (0, 0, d - 0.5), "path_jump"),
+        point("path_start", (0, 0, 0.4), "path_move"),
+        point("path_end", (0, 0, d - 0.4), "path_jump"),
         point("enemy_points", (0, 0, d / 2)),
         point("connect", (0, 0, d)),
     ])
 
 
 def seed_updown():
-    d = 4
+    d = 1.6
     kids = deck(6, d, top=1.0, height=2.4, top_color="#F2C14E", side_color="#D98E3A")
     kids += [
-        point("path_start", (0, 1.0, 0.5), "path_move"),
-        point("path_end", (0, 1.0, d - 0.5), "path_jump"),
+        point("path_start", (0, 1.0, 0.4), "path_move"),
+        point("path_end", (0, 1.0, d - 0.4), "path_jump"),
         point("enemy_points", (0, 1.0, d / 2)),
         point("connect", (0, 0, d)),
     ]
@@ -90,7 +93,7 @@ def seed_updown():
 
 
 def seed_wall(side):
-    d = 8
+    d = 5
     x = -3.0 if side == "left" else 3.0
     kids = deck(7, d)
     kids += [
@@ -105,7 +108,7 @@ def seed_wall(side):
 
 
 def seed_bridge():
-    d = 10
+    d = 8
     kids = [
         block("plank", (0, -0.15, d / 2), (1.8, 0.3, d), WOOD, solid=True),
         block("rail_left", (-0.95, 0.45, d / 2), (0.12, 0.12, d), WOOD_DARK),
@@ -118,6 +121,8 @@ def seed_bridge():
         point("path_start", (0, 0, 0.5), "path_move"),
         point("path_end", (0, 0, d - 0.5), "path_jump"),
         point("connect", (0, 0, d)),
+        lookout("seed/seed_bridge", "lookout_a", (2.2, 0, 2), column=6),
+        lookout("seed/seed_bridge", "lookout_b", (-2.2, 0, 6.5), column=6, color="#E68A5A"),
     ]
     return piece("seed_bridge", kids)
 
@@ -126,10 +131,10 @@ def seed_board():
     kids = [
         block("board_a", (0, -0.2, 1.5), (4, 0.4, 3), WOOD, shadow=True),
         block("board_b", (0, -0.2, 7.5), (4, 0.4, 3), WOOD, shadow=True),
-        block("side_board", (3.6, -0.2, 6.5), (2.4, 0.4, 2.4), WOOD_DARK, shadow=True),
+        block("side_board", (3.0, -0.2, 6.5), (2.0, 0.4, 2.0), WOOD_DARK, shadow=True),
         point("path_start", (0, 0, 1.0), "path_jump"),
         point("path_end", (0, 0, 8.0), "path_jump"),
-        point("enemy_points", (3.6, 0, 6.5)),
+        point("enemy_points", (3.0, 0, 6.5)),
         point("connect", (0, 0, 9)),
     ]
     return piece("seed_board", kids)
@@ -137,13 +142,15 @@ def seed_board():
 
 def seed_steps():
     kids = []
-    for i, z in enumerate((1.2, 5.2, 9.2)):
+    for i, z in enumerate((1.2, 4.2, 7.2)):
         kids.append(node("stone%d" % i, (0, -0.5, z), scale=(2.4, 1.0, 2.4),
                          components=mesh("cylinder", STONE, shadow=True)))
     kids += [
         point("path_start", (0, 0, 1.2), "path_jump"),
-        point("path_end", (0, 0, 9.2), "path_jump"),
-        point("connect", (0, 0, 10.4)),
+        point("path_end", (0, 0, 7.2), "path_jump"),
+        point("connect", (0, 0, 8.4)),
+        lookout("seed/seed_steps", "lookout_a", (-2.0, 0, 2.7), column=6),
+        lookout("seed/seed_steps", "lookout_b", (2.0, 0, 6.7), column=6, color="#E68A5A"),
     ]
     return piece("seed_steps", kids)
 
@@ -154,7 +161,7 @@ def crystal(name, pos):
 
 
 def seed_pillars():
-    d = 9
+    d = 7
     kids = deck(7, d, top_color="#A7E07A")
     for i, z in enumerate((1.5, d - 1.5)):
         for s, x in (("l", -3.0), ("r", 3.0)):
@@ -165,12 +172,14 @@ def seed_pillars():
         point("path_start", (0, 0, 0.5), "path_move"),
         point("path_end", (0, 0, d - 0.5), "path_jump"),
         point("connect", (0, 0, d)),
+        lookout("seed/seed_pillars", "lookout_a", (1.8, 0, 2.5)),
+        lookout("seed/seed_pillars", "lookout_b", (-1.8, 0, d - 1), color="#E68A5A"),
     ]
     return piece("seed_pillars", kids)
 
 
 def seed_windmill():
-    d = 8
+    d = 6
     kids = deck(7, d, top_color="#9BD96B")
     blades = [block("blade%d" % i, (0, 0, 0), (0.35, 3.2, 0.12), "#FFF6E0", rotation=(0, 0, a))
               for i, a in enumerate((0, 90))]
@@ -180,6 +189,8 @@ def seed_windmill():
         point("path_start", (0, 0, 0.5), "path_move"),
         point("path_end", (0, 0, d - 0.5), "path_jump"),
         point("connect", (0, 0, d)),
+        lookout("seed/seed_windmill", "lookout_a", (1.8, 0, 2)),
+        lookout("seed/seed_windmill", "lookout_b", (-1.5, 0, d - 1), color="#E68A5A"),
     ]
     return piece("seed_windmill", kids)
 
@@ -223,42 +234,61 @@ def end_node():
         point("path_start", (0, 0, 1), "path_move"),
         point("path_end", (0, 0, 6), "path_move"),
         gift(),
+        # The last fruit comes just before the gift is reached.
+        lookout("endNode", "lookout", (-2.2, 0, 6)),
     ]
     return piece("endNode", kids)
 
 
-def enemy(name, body_color, eat_kind):
+def figure(name, body_color, eat_kind, hand_path, pos=(0, 0, 0), active=False):
+    """An enemy figure with its fruit thrower, built facing +Z (turned to face the player).
+
+    The throw zone reaches from 4 to 18 units in front of the figure (toward the player), 12 wide
+    for figures up to 3.6 beside the path and 9 high for walls and decks; the thrower itself waits
+    until the fruit in its hand is at least 9 units ahead of the camera and inside the middle of the
+    portrait view, so in practice the sword meets the zone's near face and the fruit is let go 0.8 s
+    later, 13-17 units out, on screen, with a flight of more than a second ahead of it. The hand
+    sits in front of the body, so figures on either side of the path throw from the same distance.
+    `hand_path` names the hand by its path from the template's root, the level seed."""
     eye = "#202030"
-    figure = [
+    parts = [
         node("body", (0, 0.8, 0), scale=(0.9, 0.8, 0.9), components=mesh("capsule", body_color, shadow=True, gloss=0.3)),
         node("head", (0, 1.85, 0), scale=(0.8, 0.8, 0.8), components=mesh("sphere", body_color, gloss=0.3)),
         node("eye_l", (-0.17, 1.95, 0.33), scale=(0.14, 0.14, 0.14), components=mesh("sphere", eye, gloss=0.9)),
         node("eye_r", (0.17, 1.95, 0.33), scale=(0.14, 0.14, 0.14), components=mesh("sphere", eye, gloss=0.9)),
         node("arm_l", (-0.55, 1.0, -0.1), scale=(0.22, 0.7, 0.22), components=mesh("capsule", body_color)),
-        node("arm_r", (0.55, 1.2, 0.35), rotation=(70, 0, 0), scale=(0.22, 0.7, 0.22),
+        node("arm_r", (0.3, 1.2, 0.35), rotation=(70, -20, 0), scale=(0.22, 0.7, 0.22),
              components=mesh("capsule", body_color)),
-        node("hand", (0.55, 1.45, 0.85)),
+        node("hand", (0.12, 1.45, 0.85)),
         # The puff the figure vanishes in, copied 3 s after the throw.
         node("particle", active=False, components=[{
             "type": "ParticleSystem", "duration": 0.3, "playOnEnable": True, "burstCount": 24,
             "lifetimeMin": 0.35, "lifetimeMax": 0.7, "startSpeedMin": 1.5, "startSpeedMax": 3.0, "spreadAngle": 180,
             "startSize": 0.45, "endSize": 0.12, "startColor": "#F4F4F4E6", "endColor": "#A8A8A800"}]),
     ]
-    # Built facing +Z (toward the player once turned). The throw zone reaches 11 units toward the
-    # player: the sword (2.5 ahead of the camera, 1.3 above the path) enters it when the player is
-    # about 13-14 units away, while the figure is still on the portrait screen (2-3.6 units beside
-    # the path is inside the 16 degree half-width only beyond about 9 units). The fruit is let go
-    # about 10 units out, far from the slow zone, and its homing flight brings it into view before
-    # it reaches the sword's depth; released nearer, it would pass the sword outside the screen.
-    # The zone is 12 wide for figures up to 3.6 beside the path and 9 high for walls and decks.
-    # The hand is named by its path from the template's root, the level seed.
     eat = {"trigger": "eat", "kind": eat_kind, "duration": 0.6, "amplitude": 0.15}
     throw = {"trigger": "throw", "kind": "swing", "duration": 0.5, "amplitude": 35}
-    return node(name, active=False, rotation=(0, 180, 0), components=[
-        {"type": "FruitBorner", "bornTransform": "enemy/%s/hand" % name},
+    return node(name, pos, active=active, rotation=(0, 180, 0), components=[
+        {"type": "FruitBorner", "bornTransform": hand_path},
         {"type": "Animator", "clips": [eat, throw]},
-        {"type": "BoxCollider", "center": [0, 0.5, 3.5], "size": [12, 9, 15], "isTrigger": True},
-    ], children=figure)
+        {"type": "BoxCollider", "center": [0, 0.5, 10], "size": [12, 9, 12], "isTrigger": True},
+    ], children=parts)
+
+
+def enemy(name, body_color, eat_kind):
+    return figure(name, body_color, eat_kind, "enemy/%s/hand" % name)
+
+
+def lookout(piece_path, name, pos, column=0.0, color="#5AA9E6"):
+    """A figure of the piece's own, standing at `pos` (on a stone column reaching `column` units
+    down, where there is no deck under it). Pieces that the level creator gives no enemies, and the
+    start and end pieces, carry these so that fruit keeps coming along the whole course; the later
+    pieces carry two, so later levels bring more fruit per minute."""
+    kids = [figure("figure", color, "bob", "%s/%s/figure/hand" % (piece_path, name), active=True)]
+    if column > 0:
+        kids += [block("column", (0, -column / 2 - 0.05, 0), (1.1, column, 1.1), STONE, shadow=True),
+                 block("column_cap", (0, -0.1, 0), (1.4, 0.2, 1.4), STONE_DARK)]
+    return node(name, pos, children=kids)
 
 
 def level_seed():

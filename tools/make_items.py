@@ -84,8 +84,11 @@ def sword(row, trails):
                 "type": "TrailRenderer", "time": 0.25, "startWidth": 0.12, "endWidth": 0.0,
                 "startColor": color + "CC", "endColor": color + "00", "minVertexDistance": 0.03}]),
         ]))
+    # The trigger covers the blade as the player sees it (its length and width on the screen, from
+    # the guard to the tip) and reaches 0.25 either way along the view, so a fruit flying through
+    # the sword's depth meets it in a physics step even at full speed.
     return node("sword%d" % sid, tag="sword", components=[
-        {"type": "BoxCollider", "center": [0.05 + length / 2, 0, 0], "size": [length + 0.2, 0.5, 0.5],
+        {"type": "BoxCollider", "center": [0.03 + length / 2, 0, 0], "size": [length, 0.5, width],
          "isTrigger": True},
     ], children=variants)
 

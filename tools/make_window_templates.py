@@ -158,10 +158,18 @@ def result_window(name, header, header_color, decoration, buttons):
     write(name, node(name, [stretch(), image(DIM)], [card]))
 
 
+def tip():
+    """A button's short notice, hidden until the window shows it just above the button."""
+    return node("tip", [rect((0.5, 1), (0, 12), (600, 90), (0.5, 0)), image(INK, "ui/pill", raycast=False)], [
+        label("label", "", 42),
+    ], active=False)
+
+
 def video_button(name, caption, pos, color=PURPLE):
     return button(name, pos, (620, 150), color, children=[
         node("icon", [rect((0, 0.5), (85, 0), (96, 96)), image(WHITE, "ui/video", raycast=False)]),
         label("label", caption, 60, r=stretch(left=130, right=30)),
+        tip(),
     ])
 
 
@@ -177,7 +185,7 @@ def win_window():
     buttons = [
         video_button("more_btn", "x3 COINS", (0, -205)),
         button("next_btn", (0, -385), (620, 150), GREEN, children=[label("label", "NEXT", 72)]),
-        button("shareBtn", (0, -545), (320, 100), BLUE, "ui/pill", children=[label("label", "SHARE", 46)]),
+        button("shareBtn", (0, -545), (320, 100), BLUE, "ui/pill", children=[label("label", "SHARE", 46), tip()]),
     ]
     result_window("win_window", "LEVEL COMPLETE", ORANGE, decoration, buttons)
 
@@ -222,6 +230,7 @@ def grid_panel(name, icon_key, active):
         node("icon", [rect((0, 0.5), (70, 0), (88, 88)), image(WHITE, "ui/video", raycast=False)]),
         label("label", "+5000", 56, r=rect((0.5, 0.5), (10, 0), (170, 80))),
         node("coin", [rect((1, 0.5), (-58, 0), (64, 64)), image(WHITE, "icons/coin", raycast=False)]),
+        tip(),
     ], anchor=(0.5, 0), pivot=(0.5, 0))
     # Above the bottom banner strip of the advert network (150 units).
     return node(name, [rect((0.5, 0), (0, 170), (960, 940), (0.5, 0)), image(NAVY, "ui/panel")],

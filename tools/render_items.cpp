@@ -13,7 +13,7 @@
 #include <string>
 
 #include "app/OffscreenHost.h"
-#include "core/GameComponents.h"
+#include "app/GameComponents.h"
 #include "platform/app/Application.h"
 #include "platform/content/ComponentRegistry.h"
 #include "platform/content/ContentStore.h"

@@ -81,9 +81,6 @@ void AutoPlayer::OnPlay(const PlayEvent& event) {
         case PlayEvent::Kind::breach:
             std::snprintf(text, sizeof text, "{\"event\":\"breach\",\"t\":%.3f,\"seen_s\":%.3f}", t, event.seenSeconds);
             break;
-        case PlayEvent::Kind::pass:
-            std::snprintf(text, sizeof text, "{\"event\":\"pass\",\"t\":%.3f,\"seen_s\":%.3f}", t, event.seenSeconds);
-            break;
     }
     Line(text);
 }
@@ -278,10 +275,11 @@ void AutoPlayer::OnFrame() {
     // The nearest thrown, whole fruit in front of the camera.
     GameObject* best = nullptr;
     float bestDistance = std::numeric_limits<float>::max();
-    for (GameObject* go : GameObject::FindGameObjectsWithTag("fruit")) {
-        Fruit* fruit = go->GetComponent<Fruit>();
+    // By component, not by tag: slow motion may have taken the tag off a whole fruit.
+    for (Fruit* fruit : GameObject::FindObjectsOfType<Fruit>()) {
+        GameObject* go = &fruit->gameObject();
         FruitSliceable* sliceable = go->GetComponent<FruitSliceable>();
-        if (!fruit || !sliceable || sliceable->fruitType != FruitType::full) continue;
+        if (!sliceable || sliceable->fruitType != FruitType::full) continue;
         float d = Vector3::Distance(go->transform().position(), eye);
         if (cam->WorldToScreenPoint(go->transform().position()).z > 0.3f && d < bestDistance) {
             best = go;

@@ -60,10 +60,9 @@ const char* CommandLine::Usage() {
            "  --dump-level N              print the course of level N as JSON\n"
            "  --screenshot FILE.png       render offscreen; --level N, --frames K, --size WxH\n"
            "common: --data-dir DIR, --content DIR, --ads ready|none|fail, --help, --version\n"
+           "  --stats                     one JSON line at the end: frames, CPU ms per frame, draw calls, uploads\n"
            "  --verbose                   the whole log on stderr (else warnings and errors; the log\n"
-           "                              file orchard.log in the data folder has every line)\n"
-           "  --stats                     one JSON line at the end: frames, CPU ms per frame, draw\n"
-           "                              calls, texture uploads, live objects\n";
+           "                              file orchard.log in the data folder has every line)\n";
 }
 
 std::optional<CommandLine> CommandLine::Parse(int argc, const char* const* argv, std::string& error) {

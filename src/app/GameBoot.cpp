@@ -1,6 +1,6 @@
 #include "app/GameBoot.h"
 
-#include "core/GameComponents.h"
+#include "app/GameComponents.h"
 #include "core/Launcher.h"
 #include "platform/content/ComponentRegistry.h"
 #include "platform/app/Application.h"
@@ -12,6 +12,8 @@
 #include "ui/AdPlaceholderView.h"
 
 using platform::GameObject;
+
+void GameBoot::NameTheGame() { platform::Application::SetName("Orchard Blade", "orchard-blade"); }
 
 void GameBoot::BuildStartScene() {
     RegisterGameComponents(platform::ComponentRegistry::Instance());

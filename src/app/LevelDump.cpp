@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/GameComponents.h"
+#include "app/GameComponents.h"
 #include "core/GameLoader.h"
 #include "level/LevelCreator.h"
 #include "platform/content/ComponentRegistry.h"

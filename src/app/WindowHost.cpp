@@ -4,11 +4,12 @@
 #include <memory>
 
 #include "app/FrameStats.h"
+#include "app/FrameStep.h"
 #include "app/QuitSignal.h"
+#include "platform/app/Application.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/openal/OpenAlBackend.h"
 #include "platform/log/Debug.h"
-#include "platform/render/SceneRenderer.h"
 #include "platform/render/gl/GlRenderer.h"
 #include "platform/render/gl/WindowContext.h"
 #include "platform/scene/Screen.h"
@@ -22,6 +23,7 @@ int WindowHost::Run(const Options& options) {
     windowOptions.width = options.width;
     windowOptions.height = options.height;
     windowOptions.vsync = options.vsync;
+    windowOptions.title = platform::Application::name();
     std::string error;
     std::unique_ptr<platform::WindowContext> window = platform::WindowContext::Create(windowOptions, &error);
     if (!window) {
@@ -40,31 +42,22 @@ int WindowHost::Run(const Options& options) {
     platform::Screen::SetSize(window->framebufferWidth(), window->framebufferHeight());
     window->SetFocusCallback([this](bool focused) { engine_.SetFocus(focused); });
     {
-        platform::SceneRenderer scene(engine_, *renderer);
+        FrameStep step(engine_, *renderer);
         if (bootScene_) bootScene_();
 
-        platform::InputState& input = engine_.input();
         while (options.frames < 0 || framesRun_ < options.frames) {
             window->PollEvents();
             if (window->ShouldClose() || QuitSignal::Raised() || engine_.quitRequested()) break;
             for (const auto& e : window->TakePointerEvents()) {
-                platform::Vector2 at{e.x, e.y};
-                switch (e.type) {
-                    case platform::WindowContext::PointerEvent::Type::Down: input.PushPress(at); break;
-                    case platform::WindowContext::PointerEvent::Type::Move: input.PushMove(at); break;
-                    case platform::WindowContext::PointerEvent::Type::Up:
-                        input.PushMove(at);
-                        input.PushRelease();
-                        break;
-                }
+                using Type = platform::WindowContext::PointerEvent::Type;
+                const FrameStep::PointerChange change = e.type == Type::Down ? FrameStep::PointerChange::Down
+                                                        : e.type == Type::Up ? FrameStep::PointerChange::Up
+                                                                             : FrameStep::PointerChange::Move;
+                step.Pointer(change, e.x, e.y);
             }
-            const int w = window->framebufferWidth(), h = window->framebufferHeight();
-            // A minimised window has no pixels; the game goes on and nothing is drawn.
-            if (w > 0 && h > 0) platform::Screen::SetSize(w, h);
             if (stats_) stats_->BeginFrame();
-            engine_.Frame();
-            ++framesRun_;
-            if (w > 0 && h > 0) scene.Render(w, h);
+            step.Step(window->framebufferWidth(), window->framebufferHeight());
+            framesRun_ = step.frames();
             if (stats_) stats_->EndFrame(renderer->LastStats().drawCalls, renderer->LastStats().textureUploads);
             window->SwapBuffers();
         }

@@ -121,6 +121,7 @@ void StartLog(const CommandLine& cl) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    GameBoot::NameTheGame();
     std::string error;
     std::optional<CommandLine> parsed = CommandLine::Parse(argc, argv, error);
     if (!parsed) {

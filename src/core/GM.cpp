@@ -45,6 +45,7 @@ void GM::Init() {
     GameData::Instance().BringIntoRange(TableIds(WeaponDataMgr::instance().idDataDic),
                                         TableIds(TrailDataMgr::instance().idDataDic));
     audioClip = platform::Resources::LoadSound("sound");
+    sounds.Load();
     audioSource = Camera::RequireMain().gameObject().GetComponent<platform::AudioSource>();
 }
 
@@ -103,7 +104,11 @@ void GM::Run() {
 void GM::PlaySound() {
     try {
         if (!audioClip) throw MissingReferenceError("The sound \"sound\" is not loaded.");
-        audioSource->PlayOneShot(*audioClip);
+        if (sounds.Has("cut")) {
+            sounds.Play("cut", *audioSource);
+        } else {
+            audioSource->PlayOneShot(*audioClip);
+        }
     } catch (...) {
         platform::Debug::Log("err");
     }
@@ -111,12 +116,19 @@ void GM::PlaySound() {
 
 // The first result of a run stands until the next build: a loss heard while the win window
 // shows does nothing, and a win heard while the lose window shows is held for a revive.
+void GM::PlayEffect(const std::string& effect, float volume) {
+    if (platform::AudioSource* source = audioSource.get()) sounds.Play(effect, *source, volume);
+}
+
 void GM::OnWin() {
     if (isOver) {
         if (lostRun_) winHeld_ = true;
         return;
     }
     isOver = true;
+    // The gift's burst, then a short tune as the win window rises.
+    PlayEffect("gift_burst");
+    platform::Tweens::DelayedCall(0.35f, [this] { PlayEffect("win", 0.8f); }, true);
     Vornix::Instance().EndRecord();
     GameDataStruct& data = GameData::Instance()._gameData;
     data.NextLevel();
@@ -130,6 +142,7 @@ void GM::OnLose() {
     if (isOver) return;
     isOver = true;
     lostRun_ = true;
+    PlayEffect("lose", 0.8f);
     UIPageManager::instance().openPage(PageType::lose);
     GameOver();
     GameData::Instance().SaveOrReport();

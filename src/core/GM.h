@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "core/GameState.h"
+#include "core/SoundBoard.h"
 #include "core/SingletonComponent.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
@@ -25,6 +26,8 @@ public:
     std::shared_ptr<const platform::AudioClip> audioClip;
     /// The audio source on the main camera.
     platform::Ref<platform::AudioSource> audioSource;
+    /// The named sound effects (cut variants, throw, gift, win, lose, coin, button, slow).
+    SoundBoard sounds;
 
     /// Registers for events, loads the save data, loads the sound.
     void Init();
@@ -32,8 +35,12 @@ public:
     void BuildScene();
     /// State `running`; starts the traversal.
     void Run();
-    /// Plays the shared sound once; never fails outwards.
+    /// Plays the shared sound once; never fails outwards. The slice sound takes turns with the
+    /// other cut variants of the sound board, each at a slightly different pitch.
     void PlaySound();
+    /// Plays a named effect of the sound board through the camera's audio source; an unknown
+    /// effect or a missing source does nothing.
+    void PlayEffect(const std::string& effect, float volume = 1.0f);
     /// Re-applies the saved sword, then the saved trail, to the player.
     void UpdateWeaponOrTrail();
     /// Listener of `win`: raises the level, opens the win window. Only the first result of a

@@ -1,4 +1,4 @@
 #include "gameplay/CreatorTest.h"
 
-// The engine has no immediate-mode GUI to draw the button with, and pressing it would do nothing.
+// Nothing is drawn (see the header): there is no immediate-mode GUI, and the button does nothing.
 void CreatorTest::OnDebugGui() {}

@@ -10,6 +10,7 @@
 #include "level/BezierMove.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/random/Random.h"
+#include "platform/scene/Camera.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/MissingReferenceError.h"
 #include "platform/tween/Tweens.h"
@@ -29,6 +30,11 @@ constexpr float kVanishDelay = 3.0f;     // real seconds from the throw to the p
 constexpr float kFruitLife = 5.0f;       // scaled seconds a released fruit lives
 constexpr float kPuffLife = 3.0f;
 constexpr float kFlightStep = 0.05f;     // BezierMove seconds per step
+// A throw waits until the hand is this far ahead of the main camera and inside its view (or
+// just at its side edge: the flight bends toward the middle of the view at once), so the fruit
+// is on screen within its first steps and has a long enough flight to be seen and cut.
+constexpr float kThrowDepth = 8.0f;
+constexpr float kThrowEdgeX = 0.1f;  // viewport width beyond each side that still counts
 
 Rigidbody& BodyOf(const GameObject& go) {
     Rigidbody* body = go.GetComponent<Rigidbody>();
@@ -57,6 +63,13 @@ void Release(Transform& fruit, const Ref<Transform>& target) {
 
 }  // namespace
 
+bool FruitBorner::HandInView() const {
+    const platform::Camera* camera = platform::Camera::main();
+    if (!camera || !currentFruit) return false;
+    Vector3 v = camera->WorldToViewportPoint(currentFruit->position());
+    return v.z >= kThrowDepth && v.x >= -kThrowEdgeX && v.x <= 1.0f + kThrowEdgeX && v.y >= 0.0f && v.y <= 1.0f;
+}
+
 void FruitBorner::OnStart() {
     animator = gameObject().GetComponent<platform::Animator>();
     GetAFruitToHand();
@@ -76,6 +89,8 @@ void FruitBorner::GetAFruitToHand() {
 
 void FruitBorner::OnTriggerStay(platform::Collider& other) {
     if (GM::Instance().gameState != GameState::running || !other.CompareTag("sword") || !currentFruit) return;
+    // Never from beside or behind the camera: a fruit thrown out of view could end the run unseen.
+    if (!HandInView()) return;
     Throw(Ref<Transform>(&other.transform()));
     Ref<FruitBorner> self(this);
     Tweens::DelayedCall(

@@ -9,7 +9,8 @@
 /// An enemy figure that holds one random fruit and throws it at the player. When the sword is
 /// in its trigger zone during a run it plays "throw" and, 0.8 s of scaled time later, lets the
 /// fruit fly a homing path at the player; 3 s of real time after the throw the figure vanishes
-/// in a puff (a copy of its child "particle"). It throws once.
+/// in a puff (a copy of its child "particle"). It throws once, and only while the fruit in its
+/// hand is well ahead of the main camera and inside its view.
 class FruitBorner : public platform::Component {
     PLATFORM_COMPONENT(FruitBorner)
 
@@ -26,6 +27,7 @@ public:
     platform::Transform* heldFruit() const { return currentFruit.get(); }
 
 private:
+    bool HandInView() const;
     void GetAFruitToHand();
     void Throw(platform::Ref<platform::Transform> target);
 

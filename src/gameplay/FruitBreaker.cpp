@@ -12,32 +12,20 @@
 using platform::GameObject;
 using platform::MissingReferenceError;
 
-namespace {
-
-float SeenSeconds(const GameObject& fruit) {
-    const Fruit* thrown = fruit.GetComponent<Fruit>();
-    return thrown ? thrown->seenSeconds() : 0.0f;
-}
-
-}  // namespace
-
 void FruitBreaker::OnTriggerEnter(platform::Collider& other) {
     GameObject& fruit = other.gameObject();
-    if (!fruit.CompareTag("fruit")) {
-        const FruitSliceable* whole = fruit.GetComponent<FruitSliceable>();
-        if (whole && whole->fruitType == FruitType::full && fruit.GetComponent<Fruit>()) {
-            PlayEvent event{PlayEvent::Kind::pass};
-            event.seenSeconds = SeenSeconds(fruit);
-            PlayRecord::Report(event);
-        }
+    // A whole fruit ends the run whether or not it still carries its tag: slow motion takes the
+    // tag off a fruit it held for its whole second, and that fruit is still whole.
+    FruitSliceable* sliceable = fruit.GetComponent<FruitSliceable>();
+    if (!sliceable) {
+        if (fruit.CompareTag("fruit")) throw MissingReferenceError("Fruit '" + fruit.name() + "' has no FruitSliceable.");
         return;
     }
-    FruitSliceable* sliceable = fruit.GetComponent<FruitSliceable>();
-    if (!sliceable) throw MissingReferenceError("Fruit '" + fruit.name() + "' has no FruitSliceable.");
     if (sliceable->fruitType != FruitType::full) return;
 
     PlayEvent event{PlayEvent::Kind::breach};
-    event.seenSeconds = SeenSeconds(fruit);
+    const Fruit* thrown = fruit.GetComponent<Fruit>();
+    event.seenSeconds = thrown ? thrown->seenSeconds() : 0.0f;
     PlayRecord::Report(event);
     platform::Transform& camera = platform::Camera::RequireMain().transform();
     platform::Tweens::Kill(camera, true);

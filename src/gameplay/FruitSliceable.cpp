@@ -43,7 +43,9 @@ T& Require(const GameObject& go, const char* what) {
 // Marks a piece of the cut, sends it flying along `side` × k plus the world forward axis, and
 // starts its own grace period.
 void FruitSliceable::LaunchPiece(GameObject& piece, const Ref<Collider>& sword, float side) {
-    Require<FruitSliceable>(piece, "FruitSliceable").fruitType = FruitType::huff;
+    FruitSliceable& sliceable = Require<FruitSliceable>(piece, "FruitSliceable");
+    sliceable.fruitType = FruitType::huff;
+    sliceable.cutting_ = false;  // copied from the fruit being cut; the piece is a fruit of its own
     platform::Object::Destroy(&piece, kPieceLife);
     const Transform& s = sword->transform();
     Vector3 q = s.position();
@@ -56,11 +58,18 @@ void FruitSliceable::LaunchPiece(GameObject& piece, const Ref<Collider>& sword, 
     fruit.EnableCanSlice();
 }
 
+Vector3 FruitSliceable::Middle() const {
+    const Collider* collider = gameObject().GetComponent<Collider>();
+    return collider ? collider->bounds().center : transform().position();
+}
+
 void FruitSliceable::OnStart() { _sliceableAsync = gameObject().GetComponentInParent<platform::AsyncSliceable>(); }
 
 void FruitSliceable::OnTriggerEnter(Collider& other) {
     if (!other.CompareTag("sword")) return;
-    if (!Require<Fruit>(gameObject(), "Fruit").canSlice) return;
+    if (!Require<Fruit>(gameObject(), "Fruit").canSlice || cutting_) return;
+    // One cut per fruit: a stroke that touches it again before the pieces exist pays nothing more.
+    cutting_ = true;
     StartCoroutine(Slice(Ref<Collider>(&other)));
 }
 
@@ -69,11 +78,14 @@ platform::Task FruitSliceable::Slice(Ref<Collider> other) {
     EventCenter::Broadcast(EventType::add_money_after_slice);
     co_await platform::NextFrame();
 
-    // The plane through the sword's position spanned by its right and up axes.
+    // The plane spanned by the sword's right and up axes, moved to the middle of this fruit (or
+    // piece): a contact anywhere on the sword's trigger then cuts the fruit in two halves, where
+    // the plane through the sword itself could pass beside the fruit and pay for a cut that never
+    // happened.
     const Transform& sword = other->transform();
     Vector3 p = sword.position();
     Vector3 n = Vector3::Normalize(Vector3::Cross((p + sword.right()) - p, (p + sword.up()) - p));
-    platform::WorldSlicePlane plane{n, -Vector3::Dot(n, p)};
+    platform::WorldSlicePlane plane{n, -Vector3::Dot(n, Middle())};
     int32_t sliceId = platform::Random::Range(std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
     bool whole = fruitType == FruitType::full;
     if (!_sliceableAsync) {

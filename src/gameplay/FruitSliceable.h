@@ -10,9 +10,10 @@
 
 /// Cuts its fruit in two when the sword touches it. The cut pays 30 coins and broadcasts
 /// `add_money_after_slice` in the frame of the contact; one frame later the fruit drops out of
-/// its flight, the cut effect and the slice sound play and the mesh is cut along the sword's
-/// plane. The two pieces become `huff`, fly apart and vanish 2 s later; they can be cut again
-/// once their own 0.3 s grace period is over.
+/// its flight, the cut effect and the slice sound play and the mesh is cut in two by a plane
+/// with the sword's orientation through the middle of the fruit. A fruit is cut (and paid) once;
+/// the two pieces become `huff`, fly apart and vanish 2 s later; they can be cut again once
+/// their own 0.3 s grace period is over.
 class FruitSliceable : public platform::Component {
     PLATFORM_COMPONENT(FruitSliceable)
 
@@ -27,6 +28,8 @@ public:
 
     /// The sliceable the cut goes to, or null (for tests).
     platform::AsyncSliceable* sliceable() const { return _sliceableAsync.get(); }
+    /// True from the contact that started this fruit's cut on: it is not paid again.
+    bool cutting() const { return cutting_; }
 
 private:
     platform::Task Slice(platform::Ref<platform::Collider> other);
@@ -34,5 +37,8 @@ private:
     static void ReportCut(int pieces, bool whole);
     static void LaunchPiece(platform::GameObject& piece, const platform::Ref<platform::Collider>& sword, float side);
 
+    platform::Vector3 Middle() const;
+
     platform::Ref<platform::AsyncSliceable> _sliceableAsync;
+    bool cutting_ = false;
 };

@@ -10,7 +10,6 @@ struct PlayEvent {
         thrown,  ///< a fruit left a thrower's hand
         cut,     ///< a paid cut finished; `pieces` is what the mesh cut gave
         breach,  ///< a whole fruit reached the player and ended the run
-        pass,    ///< a whole fruit reached the player and did not end the run
     };
     Kind kind = Kind::thrown;
     /// Pieces the cut gave (0, 1 or 2).

@@ -16,10 +16,11 @@ const char* kRewardedScene = "SampleScene";
 const char* TrueFalse(bool v) { return v ? "True" : "False"; }
 }  // namespace
 
-OMSDK::OMSDK()
-    : appkey(platform::Settings::adAppKey()),
-      bannerId(platform::Settings::adBannerId()),
-      mediation_(std::make_unique<platform::LocalAdMediation>(platform::Settings::adsMode())) {}
+OMSDK::OMSDK() : appkey(platform::Settings::adAppKey()), bannerId(platform::Settings::adBannerId()) {
+    auto local = std::make_unique<platform::LocalAdMediation>(platform::Settings::adsMode());
+    local->SetPacing({platform::Settings::interstitialIntervalSeconds(), platform::Settings::interstitialLevelsBeforeFirst()});
+    mediation_ = std::move(local);
+}
 
 void OMSDK::initSDK() {
     // The handlers go in first, so an SDK that answers from inside Init is heard too.
@@ -60,8 +61,12 @@ void OMSDK::addLisenter() {
 }
 
 void OMSDK::showInterAd() {
-    if (mediation_->IsInterstitialReady()) mediation_->ShowInterstitial(kInterstitialScene);
+    if (!mediation_->IsInterstitialReady()) return;
+    interstitialShowing_ = true;
+    mediation_->ShowInterstitial(kInterstitialScene);
 }
+
+bool OMSDK::isRewardedVideoReady() { return mediation_->IsRewardedVideoAvailable(); }
 
 void OMSDK::ShowVideoAd(CompletedCallback callback) {
     // Kept before the show, so an SDK that reports the end from inside the show call still runs
@@ -131,6 +136,7 @@ void OMSDK::InterstitialAdShowedEvent(const std::string& scene) {
 }
 
 void OMSDK::InterstitialAdShowFailedEvent(const std::string& error) {
+    interstitialShowing_ = false;
     Debug::Log("plume-script: I got InterstitialAdShowFailedEvent, code: " + error);
 }
 
@@ -139,6 +145,7 @@ void OMSDK::InterstitialAdClickedEvent(const std::string& scene) {
 }
 
 void OMSDK::InterstitialAdClosedEvent(const std::string& scene) {
+    interstitialShowing_ = false;
     Debug::Log("plume-script: I got InterstitialAdClosedEvent: " + scene);
 }
 

@@ -28,6 +28,11 @@ public:
     /// video ends (replacing the previous one, shown or not). The action runs once for each video
     /// shown: a repeated end report only writes its log line.
     void ShowVideoAd(CompletedCallback callback);
+    /// True while an interstitial asked for by showInterAd covers the screen (until the SDK
+    /// reports it closed or failed); the result windows start their count-ups after it.
+    bool isInterstitialShowing() const { return interstitialShowing_; }
+    /// True if a rewarded video could be shown now (buttons that offer one show whether it is).
+    bool isRewardedVideoReady();
     /// The same as ShowVideoAd(callback); the other arguments are not used.
     void showRewaredAd(CompletedCallback callback, std::function<void()> closeEvent, std::function<void()> errorEvent,
                        int32_t tryCount);
@@ -64,5 +69,6 @@ private:
     CompletedCallback callbacks;
     // True from showing a video until its end report has run the stored action.
     bool rewardOwed_ = false;
+    bool interstitialShowing_ = false;
     std::unique_ptr<platform::AdMediation> mediation_;
 };

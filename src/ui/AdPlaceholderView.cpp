@@ -39,17 +39,6 @@ std::shared_ptr<const platform::Sprite> SpriteOf(const std::string& key) {
     return out;
 }
 
-RectTransform& AddRect(GameObject& parent, const std::string& name, Vector2 anchorMin, Vector2 anchorMax,
-                       Vector2 pos, Vector2 size) {
-    GameObject* go = GameObject::Create(name);
-    go->transform().SetParent(&parent.transform(), false);
-    auto* rt = go->AddComponent<RectTransform>();
-    rt->SetAnchors(anchorMin, anchorMax);
-    rt->SetAnchoredPosition(pos);
-    rt->SetSizeDelta(size);
-    return *rt;
-}
-
 platform::Image& AddImage(RectTransform& rt, const Color& color, const std::string& spriteKey = "") {
     auto* image = rt.gameObject().AddComponent<platform::Image>();
     image->SetColor(color);
@@ -76,41 +65,44 @@ void AdPlaceholderView::OnCreate() {
     if (!root.GetComponent<RectTransform>()) root.AddComponent<RectTransform>();
     root.AddComponent<platform::Canvas>()->SetSortingOrder(kSortingOrder);
 
-    RectTransform& panel = AddRect(root, "placeholder", {0, 0}, {1, 1}, {}, {});
+    RectTransform& panel = RectTransform::Create(root.transform(), "placeholder", {0, 0}, {1, 1}, {}, {});
     AddImage(panel, Color::FromHex("#0E1220"));
     panel.gameObject().AddComponent<platform::Button>()->onClick.AddListener([] {
         if (auto* network = LocalNetwork()) network->ClickPlaceholder();
     });
     placeholder_ = &panel.gameObject();
 
-    title_ = &AddText(AddRect(panel.gameObject(), "title", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 330}, {900, 110}),
-                      "Rewarded video", 80, Color::White());
-    scene_ = &AddText(AddRect(panel.gameObject(), "scene", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 240}, {900, 60}), "", 40,
-                      Color::FromHex("#9AA4B8"));
-    RectTransform& ring = AddRect(panel.gameObject(), "ring", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -20}, {300, 300});
+    title_ =
+        &AddText(RectTransform::Create(panel.transform(), "title", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 330}, {900, 110}),
+                 "Rewarded video", 80, Color::White());
+    RectTransform& ring =
+        RectTransform::Create(panel.transform(), "ring", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -20}, {300, 300});
     AddImage(ring, Color::FromHex("#FFFFFF26"), "ui/circle").SetRaycastTarget(false);
-    countdown_ = &AddText(AddRect(ring.gameObject(), "countdown", {0, 0}, {1, 1}, {}, {}), "", 150, Color::White());
-    AddText(AddRect(panel.gameObject(), "note", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -290}, {900, 60}),
-            "Closing early forfeits the reward", 36, Color::FromHex("#9AA4B8"));
+    countdown_ =
+        &AddText(RectTransform::Create(ring.transform(), "countdown", {0, 0}, {1, 1}, {}, {}), "", 150, Color::White());
+    rewardNote_ =
+        &AddText(RectTransform::Create(panel.transform(), "note", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -290}, {900, 60}),
+                 "Closing early forfeits the reward", 36, Color::FromHex("#9AA4B8"));
 
-    RectTransform& closeRect = AddRect(panel.gameObject(), "close", {1, 1}, {1, 1}, {-100, -110}, {130, 130});
+    RectTransform& closeRect =
+        RectTransform::Create(panel.transform(), "close", {1, 1}, {1, 1}, {-100, -110}, {130, 130});
     AddImage(closeRect, Color::FromHex("#FFFFFF33"), "ui/circle");
     closeRect.gameObject().AddComponent<platform::Button>()->onClick.AddListener([] {
         if (auto* network = LocalNetwork()) network->ClosePlaceholder();
     });
-    AddText(AddRect(closeRect.gameObject(), "label", {0, 0}, {1, 1}, {}, {}), "X", 70, Color::White());
+    AddText(RectTransform::Create(closeRect.transform(), "label", {0, 0}, {1, 1}, {}, {}), "X", 70, Color::White());
     close_ = &closeRect.gameObject();
 
-    RectTransform& strip = AddRect(root, "banner", {0, 0}, {1, 0}, {}, {0, 150});
+    RectTransform& strip = RectTransform::Create(root.transform(), "banner", {0, 0}, {1, 0}, {}, {0, 150});
     strip.SetPivot({0.5f, 0.0f});
     AddImage(strip, Color::FromHex("#F2F2F2"));
     strip.gameObject().AddComponent<platform::Button>()->onClick.AddListener([] {
         if (auto* network = LocalNetwork()) network->ClickBanner();
     });
-    RectTransform& badge = AddRect(strip.gameObject(), "badge", {0, 0.5f}, {0, 0.5f}, {70, 0}, {90, 56});
+    RectTransform& badge = RectTransform::Create(strip.transform(), "badge", {0, 0.5f}, {0, 0.5f}, {70, 0}, {90, 56});
     AddImage(badge, Color::FromHex("#F5B400"), "ui/pill").SetRaycastTarget(false);
-    AddText(AddRect(badge.gameObject(), "label", {0, 0}, {1, 1}, {}, {}), "AD", 34, Color::White());
-    AddText(AddRect(strip.gameObject(), "label", {0, 0}, {1, 1}, {}, {}), "Your banner here", 44,
+    AddText(RectTransform::Create(badge.transform(), "label", {0, 0}, {1, 1}, {}, {}), "AD", 34, Color::White());
+    AddText(RectTransform::Create(strip.transform(), "label", {0, 0}, {1, 1}, {}, {}), "Your banner here", 44,
             Color::FromHex("#4A4A4A"));
     banner_ = &strip.gameObject();
     bannerRect_ = &strip;
@@ -124,12 +116,15 @@ void AdPlaceholderView::OnLateFrame() {
     const platform::AdPlaceholder shown = network ? network->placeholder() : platform::AdPlaceholder{};
     placeholder_->SetActive(shown.visible);
     if (shown.visible) {
-        title_->SetText(shown.format == platform::AdFormat::Rewarded ? "Rewarded video" : "Advert");
-        scene_->SetText(shown.scene);
+        // The placement's scene name is for the log; the player reads only the network's own words.
+        const bool rewarded = shown.format == platform::AdFormat::Rewarded;
+        title_->SetText(rewarded ? "Rewarded video" : "Advert");
+        rewardNote_->gameObject().SetActive(rewarded);
         countdown_->SetText(std::to_string(shown.countdown));
     }
 
-    const bool bannerShown = network && network->banner().visible;
+    // A full-screen advert covers everything, the banner included.
+    const bool bannerShown = network && network->banner().visible && !shown.visible;
     banner_->SetActive(bannerShown);
     if (bannerShown) {
         const platform::BannerState& state = network->banner();

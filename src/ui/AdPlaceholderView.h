@@ -9,7 +9,8 @@
 
 /// Draws what the local ad network shows, for the window build: a full-screen dark panel while a
 /// rewarded video or interstitial plays ("Rewarded video" or "Advert", the countdown in whole
-/// seconds, a close "X"), and the banner strip at its edge of the screen. Taps go back to the
+/// seconds, a close "X", and on rewarded videos only the line about the reward), and the banner
+/// strip at its edge of the screen, hidden while the panel covers it. Taps go back to the
 /// network: the panel is ClickPlaceholder, the "X" ClosePlaceholder, the strip ClickBanner.
 ///
 /// It builds its own canvas (drawn above the pages) on its object and follows the network of
@@ -35,6 +36,8 @@ public:
     platform::GameObject* closeObject() const { return close_.get(); }
     /// The panel's caption ("Rewarded video" or "Advert").
     const platform::Ref<platform::Text>& titleText() const { return title_; }
+    /// The panel's line about the reward (shown on rewarded videos only).
+    const platform::Ref<platform::Text>& rewardNoteText() const { return rewardNote_; }
     /// The panel's countdown in whole seconds.
     const platform::Ref<platform::Text>& countdownText() const { return countdown_; }
 
@@ -44,6 +47,6 @@ private:
     platform::Ref<platform::GameObject> close_;
     platform::Ref<platform::Text> title_;
     platform::Ref<platform::Text> countdown_;
-    platform::Ref<platform::Text> scene_;
+    platform::Ref<platform::Text> rewardNote_;
     platform::Ref<platform::RectTransform> bannerRect_;
 };

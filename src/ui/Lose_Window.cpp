@@ -5,6 +5,7 @@
 #include "services/OMSDK.h"
 #include "ui/TrailUnlock.h"
 #include "ui/UIPageManager.h"
+#include "ui/VideoButton.h"
 #include "ui/WindowLookup.h"
 
 using platform::Ref;
@@ -22,6 +23,7 @@ void Lose_Window::OnCreate() {
     _continueBtn->onClick.AddListener([self] {
         if (self) self->OnContinueClick();
     });
+    _continueBtn->gameObject().AddComponent<VideoButton>();
     _coinText = &WindowLookup::Get<platform::Text>(root, "bg/coin_bg/coin_text");
 }
 
@@ -30,8 +32,8 @@ int32_t Lose_Window::GetWitchTrailIcon() { return TrailUnlock::NextLockedTrail()
 void Lose_Window::OnEnable() {
     OMSDK::Instance().showInterAd();
 
-    TrailUnlock::ShowProgress(GetWitchTrailIcon(), *_unlockSlider, *_particleImg, *this, false);
-    TrailUnlock::CountUpLevelCoins(*_coinText, *this);
+    const float ratio = TrailUnlock::ShowProgress(GetWitchTrailIcon(), *_unlockSlider, *_particleImg, false);
+    StartCoroutine(TrailUnlock::CountUp(_unlockSlider, ratio, _coinText, platform::Ref<platform::Component>(this)));
 }
 
 void Lose_Window::OnNextClick() {

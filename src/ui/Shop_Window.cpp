@@ -12,6 +12,7 @@
 #include "services/AppsFlyerManager.h"
 #include "services/OMSDK.h"
 #include "ui/UIPageManager.h"
+#include "ui/VideoButton.h"
 #include "ui/WindowLookup.h"
 
 using platform::Color;
@@ -65,6 +66,8 @@ void Shop_Window::OnCreate() {
     moneyTrailButton->onClick.AddListener([self] {
         if (self) self->AddMoneyClick();
     });
+    moneyWeaponButton->gameObject().AddComponent<VideoButton>();
+    moneyTrailButton->gameObject().AddComponent<VideoButton>();
 
     InitWeaponToggle();
     InitTrailToggle();

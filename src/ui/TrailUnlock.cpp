@@ -15,11 +15,14 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
+#include "platform/time/Time.h"
+#include "services/OMSDK.h"
 
 namespace {
 
 // How long the slider and the coin count take to fill.
 constexpr float kTweenSeconds = 1.5f;
+constexpr double kAdvertWaitSeconds = 30.0;
 
 const TrailDataBean& Row(int32_t id) {
     const TrailDataBean* row = TrailDataMgr::instance().GetDataById(id);
@@ -51,14 +54,14 @@ std::shared_ptr<const platform::Sprite> TrailUnlock::Icon(int32_t id) {
 
 int32_t TrailUnlock::NeedEnergy(int32_t id) { return Row(id).NeedEnergy(); }
 
-void TrailUnlock::ShowProgress(int32_t id, platform::Slider& slider, platform::Image& icon, platform::Component& owner,
-                               bool resetEnergy) {
+float TrailUnlock::ShowProgress(int32_t id, platform::Slider& slider, platform::Image& icon, bool resetEnergy) {
     GameDataStruct& data = GameData::Instance()._gameData;
     if (id == -1) {
         slider.gameObject().SetActive(false);
-        return;
+        return 0.0f;
     }
     slider.gameObject().SetActive(true);
+    slider.SetValue(0.0f);
     icon.SetSprite(Icon(id));
     icon.SetNativeSize();
     icon.transform().SetLocalScale({0.5f, 0.5f, 0.0f});
@@ -69,17 +72,25 @@ void TrailUnlock::ShowProgress(int32_t id, platform::Slider& slider, platform::I
         if (resetEnergy) data.energy = 0.0f;
         ratio = 1.0f;
     }
-    platform::Ref<platform::Slider> target(&slider);
-    platform::Tweens::Float(0.0f, ratio, kTweenSeconds, [target](float v) {
-        if (target) target->SetValue(v);
-    }).SetTarget(owner);
+    return ratio;
 }
 
-void TrailUnlock::CountUpLevelCoins(platform::Text& text, platform::Component& owner) {
-    platform::Ref<platform::Text> target(&text);
-    platform::Tweens::Float(0.0f, 1.0f, kTweenSeconds, [target](float v) {
-        if (!target) return;
+platform::Task TrailUnlock::CountUp(platform::Ref<platform::Slider> slider, float ratio, platform::Ref<platform::Text> text,
+                                    platform::Ref<platform::Component> owner) {
+    if (text) text->SetText("X0");
+    // A network that never reports the close holds the count-ups this long at most.
+    const double giveUpAt = platform::Time::realtimeSinceStartupAsDouble() + kAdvertWaitSeconds;
+    while (OMSDK::Instance().isInterstitialShowing() && platform::Time::realtimeSinceStartupAsDouble() < giveUpAt)
+        co_await platform::NextFrame();
+    if (!owner) co_return;
+    if (slider && slider->gameObject().activeSelf()) {
+        platform::Tweens::Float(0.0f, ratio, kTweenSeconds, [slider](float v) {
+            if (slider) slider->SetValue(v);
+        }).SetTarget(*owner);
+    }
+    platform::Tweens::Float(0.0f, 1.0f, kTweenSeconds, [text](float v) {
+        if (!text) return;
         const float coins = static_cast<float>(RefHolder::Instance().levelCoin) * v;
-        target->SetText("X" + std::to_string(static_cast<long long>(std::ceil(coins))));
-    }).SetTarget(owner);
+        text->SetText("X" + std::to_string(static_cast<long long>(std::ceil(coins))));
+    }).SetTarget(*owner);
 }

@@ -3,13 +3,15 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/async/Task.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Ref.h"
+#include "platform/ui/Slider.h"
 #include "platform/ui/Sprite.h"
+#include "platform/ui/Text.h"
 
 namespace platform {
-class Component;
 class Image;
-class Slider;
-class Text;
 }  // namespace platform
 
 /// What the win and lose windows share about the next sword trail to unlock: which one it is,
@@ -24,12 +26,14 @@ public:
     static int32_t NeedEnergy(int32_t id);
 
     /// What the win and lose windows show each time they open for the next locked trail `id`
-    /// (-1: every trail is unlocked, the slider hides): the slider fills toward the trail's
-    /// energy and shows its icon; enough energy
-    /// unlocks and equips that trail, and with `resetEnergy` (a win) spends the energy. The
-    /// tweens belong to `owner`.
-    static void ShowProgress(int32_t id, platform::Slider& slider, platform::Image& icon, platform::Component& owner,
-                             bool resetEnergy);
-    /// Counts the level's coins up in `text` as "X<n>" over the windows' tween time.
-    static void CountUpLevelCoins(platform::Text& text, platform::Component& owner);
+    /// (-1: every trail is unlocked, the slider hides): the slider, at 0, shows the trail's
+    /// icon; enough energy unlocks and equips that trail, and with `resetEnergy` (a win) spends
+    /// the energy. Returns the value the slider is to fill to (0 when hidden).
+    static float ShowProgress(int32_t id, platform::Slider& slider, platform::Image& icon, bool resetEnergy);
+    /// The windows' count-ups: the slider fills to `ratio` and the level's coins count up in
+    /// `text` as "X<n>", both over the windows' tween time. An interstitial that covers the
+    /// window when it opens is waited for, so the player sees them. Start it with the window's
+    /// StartCoroutine: hiding the window drops a count-up still waiting.
+    static platform::Task CountUp(platform::Ref<platform::Slider> slider, float ratio, platform::Ref<platform::Text> text,
+                                  platform::Ref<platform::Component> owner);
 };

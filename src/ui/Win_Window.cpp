@@ -1,15 +1,19 @@
 #include "ui/Win_Window.h"
 
 #include <optional>
+#include <string>
 
 #include "core/EventCenter.h"
 #include "core/GameData.h"
 #include "core/RefHolder.h"
 #include "services/AppsFlyerManager.h"
 #include "services/OMSDK.h"
+#include "platform/sdk/LocalShortVideoBridge.h"
 #include "services/Vornix.h"
+#include "ui/ButtonTip.h"
 #include "ui/TrailUnlock.h"
 #include "ui/UIPageManager.h"
+#include "ui/VideoButton.h"
 #include "ui/WindowLookup.h"
 
 using platform::Ref;
@@ -38,6 +42,8 @@ void Win_Window::OnCreate() {
     shareBtn->onClick.AddListener([self] {
         if (self) self->OnShareClick();
     });
+    _moreBtn->gameObject().AddComponent<VideoButton>();
+    shareTip_ = shareBtn->gameObject().AddComponent<ButtonTip>();
 }
 
 int32_t Win_Window::GetWitchTrailIcon() { return TrailUnlock::NextLockedTrail(); }
@@ -47,8 +53,8 @@ void Win_Window::OnEnable() {
     data.energy += kEnergyPerWin;
     OMSDK::Instance().showInterAd();
 
-    TrailUnlock::ShowProgress(GetWitchTrailIcon(), *_unlockSlider, *_particleImg, *this, true);
-    TrailUnlock::CountUpLevelCoins(*_coinText, *this);
+    const float ratio = TrailUnlock::ShowProgress(GetWitchTrailIcon(), *_unlockSlider, *_particleImg, true);
+    StartCoroutine(TrailUnlock::CountUp(_unlockSlider, ratio, _coinText, platform::Ref<platform::Component>(this)));
 }
 
 void Win_Window::OnNextClick() {
@@ -81,4 +87,12 @@ void Win_Window::OnMoreReward(int32_t wonCoins) {
     EventCenter::Broadcast(EventType::refresh_main_coin);
 }
 
-void Win_Window::OnShareClick() { static_cast<void>(Vornix::Instance()); }
+// The bridge's share does nothing here and runs no action; the local bridge leaves a notice of
+// the request, which the button shows so the press is seen to have been taken.
+void Win_Window::OnShareClick() {
+    Vornix& bridge = Vornix::Instance();
+    bridge.Share({});
+    auto* local = dynamic_cast<platform::LocalShortVideoBridge*>(&bridge.bridge());
+    const std::string notice = local ? local->TakeNotice() : std::string();
+    if (!notice.empty() && shareTip_) shareTip_->Show(notice);
+}

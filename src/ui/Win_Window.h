@@ -9,11 +9,13 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
+#include "ui/ButtonTip.h"
 
 /// The win page, shown each time a level is completed (hidden, not destroyed, when left). Every
 /// showing adds 100 trail energy, offers an interstitial, shows the progress towards the next
 /// locked trail (unlocking and equipping it once the energy suffices) and counts up the level's
-/// coins. Buttons: next level, a rewarded video for twice the level's coins on top, and share.
+/// coins. Buttons: next level, a rewarded video for twice the level's coins on top (dimmed while
+/// no video is ready), and share (its tip says "Shared!").
 ///
 /// Template contract (below the page's root): "bg/next_btn", "bg/more_btn", "bg/shareBtn"
 /// (Buttons), "bg/Slider" (Slider, shown or hidden as a whole), "bg/Slider/trail_img" (Image),
@@ -47,4 +49,6 @@ private:
     void OnShareClick();
     // The reward of the video asked for by the more button; `wonCoins` is levelCoin at the click.
     static void OnMoreReward(int32_t wonCoins);
+
+    platform::Ref<ButtonTip> shareTip_;
 };

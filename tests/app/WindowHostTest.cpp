@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/DemoScene.h"
+#include "support/DemoScene.h"
 #include "app/WindowHost.h"
 #include "platform/render/gl/WindowContext.h"
 #include "platform/scene/Screen.h"

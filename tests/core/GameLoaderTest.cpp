@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "core/GameComponents.h"
+#include "app/GameComponents.h"
 #include "core/GameLoader.h"
 #include "data/FruitDataMgr.h"
 #include "data/LevelDataMgr.h"

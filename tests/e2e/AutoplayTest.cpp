@@ -9,7 +9,9 @@
 #include "core/GameData.h"
 #include "core/RefHolder.h"
 #include "platform/content/ContentStore.h"
+#include "platform/app/Settings.h"
 #include "platform/log/Debug.h"
+#include "platform/time/Time.h"
 #include "platform/slicing/SliceWorkers.h"
 #include "support/EngineFixture.h"
 #include "ui/Lose_Window.h"
@@ -79,6 +81,31 @@ TEST_F(AutoplayTest, ABotThatNeverCutsLosesAndRestartsTheSameLevel) {
     EXPECT_FALSE(lostCourse.alive());
     EXPECT_NE(GM::Instance().levelRoot(), nullptr);
     EXPECT_EQ(GameData::Instance()._gameData._level, 1);
+    EXPECT_EQ(Debug::ErrorCount(), 0);
+}
+
+// With adverts always ready, as `--ads ready` runs: a new player wins three levels without an
+// interstitial, and after that they come no closer together than the settings' 60 s.
+TEST_F(AutoplayTest, InterstitialsWaitThreeLevelsAndThenKeepTheirInterval) {
+    Settings::SetAdsMode(AdsMode::Ready);
+    AutoPlayer& bot = StartBot(false, 8);
+    const std::string opened = "plume-script: I got InterstitialAdOpenedEvent: Your Video SceneName";
+    std::vector<int> winsAtAdvert;
+    std::vector<double> advertAt;
+    size_t seen = 0;
+    for (int i = 0; i < 8 * 60 * 120 && bot.played() < 8; ++i) {
+        engine().Frame();
+        const std::vector<std::string> lines = Debug::CapturedTexts();
+        for (; seen < lines.size(); ++seen) {
+            if (lines[seen] != opened) continue;
+            winsAtAdvert.push_back(bot.won());
+            advertAt.push_back(Time::realtimeSinceStartupAsDouble());
+        }
+    }
+    ASSERT_EQ(bot.won(), 8);
+    ASSERT_GE(advertAt.size(), 2u) << "eight levels take long enough for two";
+    EXPECT_EQ(winsAtAdvert.front(), 4) << "the first comes with the fourth win";
+    for (size_t i = 1; i < advertAt.size(); ++i) EXPECT_GE(advertAt[i] - advertAt[i - 1], 60.0) << i;
     EXPECT_EQ(Debug::ErrorCount(), 0);
 }
 

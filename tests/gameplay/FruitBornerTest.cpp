@@ -32,6 +32,7 @@ protected:
         sword = MakeSword();
         sword->transform().SetParent(&place->transform(), false);
         sword->transform().SetLocalPosition({0, 0, 2.5f});
+        camera->transform().SetParent(&player->transform(), false);
         player->transform().SetPosition(kAway);
     }
 
@@ -50,8 +51,9 @@ protected:
         UseFakeSliceable(thrower.heldFruit()->gameObject());
     }
 
-    // The player 7 units before the thrower: its sword is 4.5 units before it, inside the zone.
-    void RideIntoZone() { player->transform().SetPosition(kThrowerAt + Vector3{0, 1.3f, -7.0f}); }
+    // The player 15 units before the thrower: its sword is 12.5 units before it, inside the zone,
+    // and the thrower is well inside the camera's view.
+    void RideIntoZone() { player->transform().SetPosition(kThrowerAt + Vector3{-2.5f, 1.3f, -15.0f}); }
 
     // The sword enters the zone (the first step reports the entry, the second one the stay).
     void RideIntoZoneAndStay() {
@@ -196,4 +198,34 @@ TEST_F(FruitBornerTest, AThrowerRemovedBeforeItsTimersFireLeavesNothingBehind) {
     engine().RunFor(3.5f);
     EXPECT_EQ(GameObject::Find("particle(Clone)"), nullptr);
     EXPECT_EQ(Debug::ErrorCount(), 0);
+}
+
+// The sword in the zone is not enough: the fruit in the hand must be well ahead of the camera and
+// in its view, or a fruit could come from beside or behind the player and end the run unseen.
+TEST_F(FruitBornerTest, ThrowsOnlyWhileItsHandIsWellAheadInsideTheView) {
+    GM::Instance().gameState = GameState::running;
+    struct Case {
+        const char* what;
+        Vector3 playerFromThrower;
+        float cameraYaw;
+        bool throws;
+    };
+    const Case cases[] = {
+        {"ahead, in view", {-2.5f, 1.3f, -15.0f}, 0.0f, true},
+        {"the camera looking aside", {-2.5f, 1.3f, -15.0f}, 60.0f, false},
+        {"too near to be seen in time", {-2.5f, 1.3f, -7.0f}, 0.0f, false},
+        {"far beside the path", {-5.5f, 1.3f, -10.0f}, 0.0f, false},
+    };
+    for (const Case& c : cases) {
+        FruitBorner* thrower = MakeThrower();
+        StartThrower(*thrower);
+        camera->transform().SetLocalEulerAngles({0, c.cameraYaw, 0});
+        player->transform().SetPosition(kThrowerAt + c.playerFromThrower);
+        Step();
+        Step();
+        EXPECT_EQ(thrower->heldFruit() == nullptr, c.throws) << c.what;
+        player->transform().SetPosition(kAway);
+        Object::DestroyImmediate(&thrower->gameObject());
+        Step();
+    }
 }

@@ -58,7 +58,11 @@ TEST_F(FruitBreakerTest, OnlyAWholeFruitEndsTheRun) {
         {"a whole fruit", [](GameObject&) {}, 1, true, 0},
         {"a piece of a cut", [](GameObject& f) { f.GetComponent<FruitSliceable>()->fruitType = FruitType::huff; }, 0,
          false, 0},
-        {"a fruit that lost its tag", [](GameObject& f) { f.SetTag("Untagged"); }, 0, false, 0},
+        {"a whole fruit that slow motion untagged", [](GameObject& f) { f.SetTag("Untagged"); }, 1, true, 0},
+        {"an untagged piece", [](GameObject& f) {
+             f.SetTag("Untagged");
+             f.GetComponent<FruitSliceable>()->fruitType = FruitType::huff;
+         }, 0, false, 0},
         {"a fruit without FruitSliceable",
          [](GameObject& f) { Object::DestroyImmediate(f.GetComponent<FruitSliceable>()); }, 0, false, 1},
     };
@@ -94,3 +98,4 @@ TEST_F(FruitBreakerTest, TheCameraShakeFinishesEarlierCameraTweensFirst) {
     EXPECT_LT(Vector3::Distance(camera->transform().localPosition(), {0, 0, 0.5f}), 1e-4f)
         << "the shake ends where the finished move put the camera";
 }
+

@@ -7,7 +7,10 @@
 #include "level/BezierMove.h"
 #include "platform/log/Debug.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/render/MeshFilter.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/slicing/MeshSlicer.h"
+#include "platform/slicing/SliceWorkers.h"
 #include "support/GameplayFixture.h"
 #include "support/VectorAssertions.h"
 
@@ -98,7 +101,8 @@ TEST_F(FruitSliceableTest, OnlyTheSwordCuts) {
 }
 
 // The cut pays 30 and broadcasts in the frame of the contact; the next frame stops the flight,
-// drops the fruit, shows the effect and hands the sword's plane to the slicer.
+// drops the fruit, shows the effect and hands the slicer a plane with the sword's orientation
+// through the middle of the fruit, wherever on the sword the contact was.
 TEST_F(FruitSliceableTest, CutPaysInTheContactFrameAndSlicesAlongTheSwordPlaneOneFrameLater) {
     GameObject* fruit = ThrownFruit({1, 2, 10});
     FakeSliceable* fake = fakes.back();
@@ -126,7 +130,7 @@ TEST_F(FruitSliceableTest, CutPaysInTheContactFrameAndSlicesAlongTheSwordPlaneOn
     ASSERT_EQ(fake->calls.size(), 1u);
     const WorldSlicePlane& plane = fake->calls[0].plane;
     ExpectNear(plane.normal, s.forward());
-    EXPECT_NEAR(plane.distance, -Vector3::Dot(s.forward(), s.position()), 1e-4f);
+    EXPECT_NEAR(plane.distance, -Vector3::Dot(s.forward(), fruitAt), 1e-4f);
     EXPECT_EQ(Money(), 30);
     EXPECT_EQ(Count(EventType::add_money_after_slice), 1);
     EXPECT_EQ(fruit->GetComponent<BezierMove>(), nullptr) << "the fruit leaves its flight path";
@@ -234,4 +238,63 @@ TEST_F(FruitSliceableTest, MissingCutEffectStopsTheCutButTheFruitStillFalls) {
     EXPECT_TRUE(fruit->GetComponent<Rigidbody>()->useGravity);
     EXPECT_TRUE(fakes.back()->calls.empty());
     EXPECT_EQ(Debug::ErrorCount(), 1);
+}
+
+TEST_F(FruitSliceableTest, AStrokeTouchingTheFruitAgainBeforeItsPiecesExistPaysOnce) {
+    GameObject* fruit = ThrownFruit();
+    FakeSliceable* fake = fakes.back();
+    BoxCollider* sword = MakeSword();
+    Swipe(*sword, *fruit);  // in, out ...
+    Swipe(*sword, *fruit);  // ... and in again in the next frames, the cut not yet answered
+    EXPECT_EQ(Money(), 30);
+    EXPECT_EQ(Count(EventType::add_money_after_slice), 1);
+    EXPECT_EQ(fake->calls.size(), 1u);
+    EXPECT_TRUE(fruit->GetComponent<FruitSliceable>()->cutting());
+    auto [a, b] = Cut(*fruit);
+    EXPECT_FALSE(a->GetComponent<FruitSliceable>()->cutting()) << "each piece may be cut again";
+    EXPECT_FALSE(b->GetComponent<FruitSliceable>()->cutting());
+}
+
+// With the real slicer: wherever the sword's trigger touches a whole fruit, and however the
+// sword is turned, the cut gives two pieces, each holding at least a fifth of the fruit.
+TEST_F(FruitSliceableTest, EveryPaidCutOfAWholeFruitGivesTwoPiecesOfAtLeastAFifth) {
+    SliceWorkers::Current().SetWorkerThreads(false);
+    struct Case {
+        Vector3 fruitInSword;  // the fruit's centre in the sword's frame; most only graze the blade
+        Vector3 euler;
+    };
+    const Case cases[] = {
+        {{0.0f, 0.0f, 0.0f}, {0, 0, 0}},
+        {{0.0f, 0.0f, 0.25f}, {0, 0, 0}},       // beside the blade's edge: its plane misses the fruit
+        {{0.45f, 0.1f, -0.2f}, {0, 0, 30}},     // off the tip
+        {{-0.2f, -0.2f, 0.24f}, {20, -15, 80}},
+    };
+    for (const Case& c : cases) {
+        Debug::ClearCapture();
+        GameObject* fruit = GameLoader::Instance().LoadFruit(1);
+        Vector3 at{0, 0, 10};
+        fruit->transform().SetPosition(at);
+        fruit->GetComponent<Rigidbody>()->useGravity = false;
+        fruit->AddComponent<Fruit>();
+        engine().Frame();
+        engine().RunFor(0.35f);
+        const float whole = MeshSlicer::Volume(*fruit->GetComponent<MeshFilter>()->sharedMesh());
+        std::vector<GameObject*> pieces;
+        BoxCollider* sword = MakeSword({}, c.euler);
+        sword->transform().SetPosition(at - sword->transform().TransformDirection(c.fruitInSword));
+        sword->size = {0.6f, 0.5f, 0.1f};  // the blade's own size
+        Step();
+        sword->transform().SetPosition({0, 50, 0});
+        for (int i = 0; i < 4; ++i) engine().Frame();
+        for (FruitSliceable* s : GameObject::FindObjectsOfType<FruitSliceable>())
+            if (s->fruitType == FruitType::huff) pieces.push_back(&s->gameObject());
+        ASSERT_EQ(pieces.size(), 2u) << c.fruitInSword.x << " " << c.fruitInSword.z;
+        for (GameObject* piece : pieces) {
+            EXPECT_GE(MeshSlicer::Volume(*piece->GetComponent<MeshFilter>()->mesh), whole / 5.0f)
+                << c.fruitInSword.x << " " << c.fruitInSword.z;
+            Object::DestroyImmediate(piece);
+        }
+        Object::DestroyImmediate(&sword->gameObject());
+        EXPECT_EQ(Debug::ErrorCount(), 0);
+    }
 }

@@ -126,6 +126,24 @@ TEST_F(SlowTimeTest, AFruitThatIsGoneOrSwitchedOffIsDroppedInTheNextFrame) {
     }
 }
 
+// The whole path of a fruit that slow motion held for its full second: the cap ends slow motion
+// and takes the tag, the fruit does not slow time again, and it still ends the run at the breaker.
+TEST_F(SlowTimeTest, AFruitHeldPastTheCapStillEndsTheRunAtTheBreaker) {
+    engine().Frame();
+    GameObject* fruit = MakeFruit({0, 0, 2.9f});  // in the middle of the zone, short of the breaker
+    Ref<GameObject> alive(fruit);
+    for (int i = 0; i < 120 && fruit->CompareTag("fruit"); ++i) engine().Frame();
+    ASSERT_EQ(fruit->tag(), "Untagged") << "the cap took the tag";
+    engine().Frame();
+    ExpectNormal("the uncounted fruit does not start slow motion again");
+    for (float z : {1.5f, 0.5f, 0.0f}) {
+        if (alive) alive->transform().SetPosition({0, 0, z});
+        Step();
+    }
+    EXPECT_EQ(Count(EventType::lose), 1);
+    EXPECT_FALSE(alive) << "the breaker removed it";
+}
+
 // The zone reads a fruit's own switch: a fruit switched on under a parent that is switched off
 // still counts, and slow motion holds until the fruit itself goes.
 TEST_F(SlowTimeTest, AFruitCountsByItsOwnSwitchNotItsParents) {

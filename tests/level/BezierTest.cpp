@@ -2,6 +2,7 @@
 
 #include "level/BezierMove.h"
 #include "level/BezierTool.h"
+#include "platform/random/Random.h"
 #include "platform/scene/GameObject.h"
 #include "platform/time/Time.h"
 #include "platform/tween/Tweens.h"
@@ -81,4 +82,23 @@ TEST_F(BezierMoveTest, AStepStartsTheWaitAfreshAndThe99thStepIsTheLast) {
     engine().Frame(0.06f);
     EXPECT_EQ(m->stepIndex(), 98);
     EXPECT_FALSE(m->stepping());
+}
+
+// After each frame the control point lies on the target's own depth axis at two thirds of the
+// depth distance, shifted by the flight's offset: x drawn in [-0.5, 0.5], then y in [-0.68, 0.68].
+TEST_F(BezierMoveTest, TheControlPointSitsTwoThirdsAlongTheTargetsDepthAxisPlusTheOffset) {
+    engine().SetSimulatedStep(0.02f);
+    BezierMove* m = Fly(0.05f);
+    Transform& target = *m->End;
+    target.SetPosition({1, 0, 0});
+    target.SetRotation(Quaternion::Euler(0, 90, 0));  // its depth axis is the world's +x
+    Random::InitState(4321);
+    RandomGenerator draw(4321);
+    const float x = draw.Range(-0.5f, 0.5f);
+    const float y = draw.Range(-0.68f, 0.68f);
+    engine().Frame();  // start, then a frame step with no step of the flight yet
+    ASSERT_EQ(m->transform().position(), (Vector3{3, 1, 10}));
+    // Depth distance 10 along world z, laid along the target's depth axis (world +x) from (1, 0, 0).
+    const Vector3 want{1 + 10.0f / 1.5f + x, y, 0};
+    EXPECT_LT(Vector3::Distance(m->controlPoint(), want), 1e-4f);
 }

@@ -8,8 +8,8 @@
 
 #include <unistd.h>
 
+#include "app/GameComponents.h"
 #include "core/EventCenter.h"
-#include "core/GameComponents.h"
 #include "platform/content/ComponentRegistry.h"
 #include "core/Singleton.h"
 #include "platform/app/Application.h"

@@ -31,13 +31,7 @@ protected:
                                      platform::Vector2 anchorMin = {0.5f, 0.5f},
                                      platform::Vector2 anchorMax = {0.5f, 0.5f}, platform::Vector2 pos = {},
                                      platform::Vector2 size = {100, 100}) {
-        platform::GameObject* go = platform::GameObject::Create(name);
-        go->transform().SetParent(&parent.transform(), false);
-        auto* rt = go->AddComponent<platform::RectTransform>();
-        rt->SetAnchors(anchorMin, anchorMax);
-        rt->SetAnchoredPosition(pos);
-        rt->SetSizeDelta(size);
-        return *rt;
+        return platform::RectTransform::Create(parent.transform(), name, anchorMin, anchorMax, pos, size);
     }
 
     /// A control of type T on a new child with an Image as its graphic.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -96,4 +97,34 @@ TEST_F(AdPlaceholderViewTest, CloseEndsTheVideoEarlyWithoutAReward) {
     engine().RunFor(3.0f);
     EXPECT_EQ(rewarded, 0);
     EXPECT_TRUE(Logged("plume-script: I got RewardedVideoAdClosedEvent: SampleScene"));
+}
+
+// The player reads the network's own words: the format, the countdown and, on rewarded videos
+// only, the line about the reward. The placement's scene name stays in the log. The banner is
+// hidden while the panel covers the screen.
+TEST_F(AdPlaceholderViewTest, EachFormatShowsItsOwnWordsAndCoversTheBanner) {
+    const struct {
+        const char* title;
+        bool rewardLine;
+        std::function<void()> show;
+    } cases[] = {
+        {"Rewarded video", true, [] { OMSDK::Instance().ShowVideoAd([] {}); }},
+        {"Advert", false, [] { OMSDK::Instance().showInterAd(); }},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(view().bannerObject()->activeSelf()) << c.title;
+        c.show();
+        engine().RunFrames(1);
+        GameObject& panel = *view().placeholderObject();
+        ASSERT_TRUE(panel.activeSelf()) << c.title;
+        EXPECT_EQ(view().titleText()->text(), c.title);
+        EXPECT_EQ(view().rewardNoteText()->gameObject().activeInHierarchy(), c.rewardLine) << c.title;
+        for (const platform::Text* text : panel.GetComponentsInChildren<platform::Text>()) {
+            EXPECT_EQ(text->text().find("Scene"), std::string::npos) << text->text();
+        }
+        EXPECT_FALSE(view().bannerObject()->activeSelf()) << c.title;
+        engine().RunFor(5.0f);
+        EXPECT_FALSE(panel.activeSelf()) << c.title;
+        EXPECT_TRUE(view().bannerObject()->activeSelf()) << c.title;
+    }
 }

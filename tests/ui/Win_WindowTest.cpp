@@ -164,12 +164,53 @@ TEST_F(Win_WindowTest, AVideoEndingAfterThePlayerWentOnPaysAndSkipsNoLevel) {
     EXPECT_EQ(TextAt(PageType::main, "TopAre/CoinBtn/Text"), "120");
 }
 
-TEST_F(Win_WindowTest, ShareOnlyReachesTheBridge) {
+// The bridge shares nothing outside its platform; the press is still seen to be taken.
+TEST_F(Win_WindowTest, ShareReachesTheBridgeAndItsTipSaysShared) {
     platform::GameObject& page = Win();
     platform::Debug::ClearCapture();
+    platform::GameObject& tip = At(PageType::win, "bg/shareBtn/tip");
+    EXPECT_FALSE(tip.activeSelf());
     Click(PageType::win, "bg/shareBtn");
     EXPECT_TRUE(page.activeSelf());
+    EXPECT_TRUE(tip.activeSelf());
+    EXPECT_EQ(TextAt(PageType::win, "bg/shareBtn/tip/label"), "Shared!");
+    engine().RunFor(1.6f);
+    EXPECT_FALSE(tip.activeSelf());
     EXPECT_EQ(platform::Debug::ErrorCount(), 0);
+}
+
+// An interstitial shown as the window opens covers it: the slider and the coins wait at their
+// start until the advert closes, then fill over the usual 1.5 s. The award is made at once.
+TEST_F(Win_WindowTest, AnInterstitialOverTheWindowHoldsItsCountUpsUntilItCloses) {
+    refs().levelCoin = 25;
+    save().energy = 0;
+    save().trailUnLockId = {1, 2};
+    ads().interstitialReady = true;
+    Win();
+    ASSERT_EQ(ads().interstitialScenes, std::vector<std::string>{"Your Video SceneName"});
+    EXPECT_FLOAT_EQ(save().energy, 100.0f);
+    engine().RunFor(3.0f);
+    EXPECT_EQ(CoinText(), "X0");
+    EXPECT_EQ(TrailSlider().value(), 0.0f);
+
+    AdEventArgs args;
+    args.scene = "Your Video SceneName";
+    ads().Fire(AdEvent::InterstitialClosed, args);
+    engine().RunFor(0.75f);
+    EXPECT_GT(std::stoi(CoinText().substr(1)), 0);
+    EXPECT_LT(std::stoi(CoinText().substr(1)), 25);
+    engine().RunFor(0.9f);
+    EXPECT_EQ(CoinText(), "X25");
+    EXPECT_NEAR(TrailSlider().value(), 1.0f / 3.0f, 1e-5f);
+
+    // A network that fails to show it does not hold them either.
+    pages().closePage(PageType::win, false);
+    gm().Restart();
+    refs().levelCoin = 10;
+    Win();
+    ads().Fire(AdEvent::InterstitialShowFailed);
+    engine().RunFor(1.6f);
+    EXPECT_EQ(CoinText(), "X10");
 }
 
 // Every showing of the page offers one interstitial, which plays when the ad SDK has one ready,

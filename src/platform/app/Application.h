@@ -4,11 +4,16 @@
 
 namespace platform {
 
-/// Process-wide facts about the running application: where its data and content live.
+/// Process-wide facts about the running application: its name, where its data and content live.
+/// The host names the game (SetName) before anything reads the data folder.
 class Application {
 public:
-    /// The persistent data folder: --data-dir, else $XDG_DATA_HOME/orchard-blade,
-    /// else ~/.local/share/orchard-blade. Created on first use.
+    /// The game's name as players see it (window titles); "Game" until the host names it.
+    static const std::string& name();
+    /// Names the game: `displayName` for titles, `dataFolderName` for the default data folder.
+    static void SetName(const std::string& displayName, const std::string& dataFolderName);
+    /// The persistent data folder: --data-dir, else $XDG_DATA_HOME/<data folder name>,
+    /// else ~/.local/share/<data folder name>. Created on first use.
     static const std::string& persistentDataPath();
     /// Sets the persistent data folder (the command line and tests do this).
     static void SetPersistentDataPath(const std::string& path);

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
@@ -41,6 +42,18 @@ const SecretKey kSecrets[] = {
     {"bridgeRewardUnit", "ORCHARD_BRIDGE_REWARD_UNIT", 18, IsLowerOrDigit, "18 lower-case letters and digits"},
 };
 
+// Plain numbers of the file, with the value used when the file leaves them out.
+struct NumberKey {
+    const char* key;
+    double fallback;
+    bool whole;
+};
+
+const NumberKey kNumbers[] = {
+    {"interstitialIntervalSeconds", 60.0, false},
+    {"interstitialLevelsBeforeFirst", 3.0, true},
+};
+
 constexpr const char* kAdsKey = "ads";
 constexpr const char* kAdsEnv = "ORCHARD_ADS";
 
@@ -49,6 +62,7 @@ struct SettingsState {
     bool attempted = false;
     bool loaded = false;
     std::map<std::string, std::string> values;
+    std::map<std::string, double> numbers;
     std::optional<AdsMode> fileMode;
     std::optional<AdsMode> envMode;
     std::optional<AdsMode> forcedMode;
@@ -75,7 +89,8 @@ bool HasShape(const std::string& value, const SecretKey& k) {
 
 // What the file says; throws naming the file. Never puts a value into a message: the secrets
 // are not registered yet, so a message could otherwise carry one into the log.
-void ReadFile(const std::string& path, std::map<std::string, std::string>& values, std::optional<AdsMode>& mode) {
+void ReadFile(const std::string& path, std::map<std::string, std::string>& values,
+              std::map<std::string, double>& numbers, std::optional<AdsMode>& mode) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error("settings: cannot read " + path);
     nlohmann::json doc;
@@ -83,6 +98,8 @@ void ReadFile(const std::string& path, std::map<std::string, std::string>& value
         doc = nlohmann::json::parse(in);
     } catch (const nlohmann::json::parse_error& e) {
         throw std::runtime_error("settings: " + path + " is not valid JSON (at byte " + std::to_string(e.byte) + ")");
+    } catch (const nlohmann::json::exception&) {
+        throw std::runtime_error("settings: " + path + " holds a number out of range");
     }
     if (!doc.is_object()) throw std::runtime_error("settings: " + path + " must hold a JSON object");
     for (const SecretKey& k : kSecrets) {
@@ -91,6 +108,15 @@ void ReadFile(const std::string& path, std::map<std::string, std::string>& value
         if (!it->is_string())
             throw std::runtime_error("settings: " + path + ": \"" + k.key + "\" must be a string");
         values[k.key] = it->get<std::string>();
+    }
+    for (const NumberKey& k : kNumbers) {
+        auto it = doc.find(k.key);
+        if (it == doc.end()) continue;
+        const bool ok = it->is_number() && it->get<double>() >= 0.0 && (!k.whole || it->is_number_integer());
+        if (!ok)
+            throw std::runtime_error("settings: " + path + ": \"" + k.key + "\" must be " +
+                                     (k.whole ? "a whole number" : "a number") + " of at least 0");
+        numbers[k.key] = it->get<double>();
     }
     auto ads = doc.find(kAdsKey);
     if (ads != doc.end()) {
@@ -103,8 +129,7 @@ void ReadFile(const std::string& path, std::map<std::string, std::string>& value
         } else if (Settings::ParseAdsMode(text, m)) {
             mode = m;
         } else {
-            throw std::runtime_error("settings: " + path + ": \"ads\" must be auto, ready, none or fail, not \"" +
-                                     text + "\"");
+            throw std::runtime_error("settings: " + path + ": \"ads\" must be auto, ready, none or fail");
         }
     }
 }
@@ -115,7 +140,12 @@ void ApplyEnvironment(SettingsState& s) {
         if (auto v = Env(k.env)) s.values[k.key] = *v;
     for (const SecretKey& k : kSecrets) {
         const std::string& v = s.values[k.key];
-        if (!v.empty() && s.registeredSecrets.insert(v).second) Debug::AddSecret(v);
+        if (v.empty()) continue;
+        if (v.size() < Debug::kMinSecretLength)
+            Debug::Log(std::string("settings: ") + k.key + " is too short to be a key (under " +
+                       std::to_string(Debug::kMinSecretLength) + " characters); it is not masked in the log");
+        else if (s.registeredSecrets.insert(v).second)
+            Debug::AddSecret(v);
     }
     for (const SecretKey& k : kSecrets) {
         const std::string& v = s.values[k.key];
@@ -137,17 +167,20 @@ void ApplyEnvironment(SettingsState& s) {
 void LoadLocked(SettingsState& s) {
     s.attempted = true;
     std::map<std::string, std::string> values;
+    std::map<std::string, double> numbers;
     std::optional<AdsMode> mode;
     try {
-        ReadFile(Settings::FilePath(), values, mode);
+        ReadFile(Settings::FilePath(), values, numbers, mode);
     } catch (...) {
         // The environment still applies, so a broken file cannot leave an overridden key unmasked.
         s.values.clear();
+        s.numbers.clear();
         s.fileMode.reset();
         ApplyEnvironment(s);
         throw;
     }
     s.values = std::move(values);
+    s.numbers = std::move(numbers);
     s.fileMode = mode;
     s.loaded = true;
     ApplyEnvironment(s);
@@ -172,6 +205,17 @@ std::string Value(const char* key) {
     return it == s.values.end() ? std::string() : it->second;
 }
 
+double Number(const char* key) {
+    SettingsState& s = State();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    EnsureLoaded(s);
+    auto it = s.numbers.find(key);
+    if (it != s.numbers.end()) return it->second;
+    for (const NumberKey& k : kNumbers)
+        if (std::string(k.key) == key) return k.fallback;
+    return 0.0;
+}
+
 }  // namespace
 
 void Settings::Load() {
@@ -193,6 +237,14 @@ std::string Settings::adBannerId() { return Value("adBannerId"); }
 std::string Settings::analyticsKey() { return Value("analyticsKey"); }
 std::string Settings::bridgeInterstitialUnit() { return Value("bridgeInterstitialUnit"); }
 std::string Settings::bridgeRewardUnit() { return Value("bridgeRewardUnit"); }
+
+float Settings::interstitialIntervalSeconds() {
+    return static_cast<float>(Number("interstitialIntervalSeconds"));
+}
+
+int Settings::interstitialLevelsBeforeFirst() {
+    return static_cast<int>(std::min(Number("interstitialLevelsBeforeFirst"), 1e6));
+}
 
 AdsMode Settings::adsMode() {
     SettingsState& s = State();
@@ -233,6 +285,7 @@ void Settings::ResetForTests() {
     s.attempted = false;
     s.loaded = false;
     s.values.clear();
+    s.numbers.clear();
     s.fileMode.reset();
     s.envMode.reset();
     s.forcedMode.reset();

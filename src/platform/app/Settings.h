@@ -37,6 +37,13 @@ public:
     /// The short-video platform's rewarded-video ad-unit id (18 lower-case letters and digits).
     static std::string bridgeRewardUnit();
 
+    /// Real seconds the local ad network leaves between two interstitials
+    /// ("interstitialIntervalSeconds", 60 when the file has none).
+    static float interstitialIntervalSeconds();
+    /// Level results the local ad network lets pass before its first interstitial
+    /// ("interstitialLevelsBeforeFirst", 3 when the file has none).
+    static int interstitialLevelsBeforeFirst();
+
     /// The ads mode in force now (see the class comment for the order of sources).
     static AdsMode adsMode();
     /// Forces the ads mode (the command line's `--ads`); beats the environment and the file.

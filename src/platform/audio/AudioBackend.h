@@ -11,8 +11,9 @@ namespace platform {
 class AudioBackend {
 public:
     virtual ~AudioBackend() = default;
-    /// Starts the clip once at `volume` (0..1).
-    virtual void Play(const AudioClip& clip, float volume) = 0;
+    /// Starts the clip once at `volume` (0..1) and `pitch` (1 plays it as recorded; 1.1 a tenth
+    /// higher and shorter).
+    virtual void Play(const AudioClip& clip, float volume, float pitch) = 0;
     /// Volume applied to every voice (0..1).
     virtual void SetMasterVolume(float volume) = 0;
     /// Cuts every sounding voice.

@@ -5,8 +5,8 @@
 
 namespace platform {
 
-void AudioSource::PlayOneShot(const AudioClip& clip, float volumeScale) {
-    Engine::Current().GetSystem<AudioSystem>().Play(clip, volume * volumeScale);
+void AudioSource::PlayOneShot(const AudioClip& clip, float volumeScale, float pitch) {
+    Engine::Current().GetSystem<AudioSystem>().Play(clip, volume * volumeScale, pitch);
 }
 
 }  // namespace platform

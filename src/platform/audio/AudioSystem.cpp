@@ -11,9 +11,9 @@ void AudioSystem::SetBackend(std::unique_ptr<AudioBackend> backend) {
     if (backend) backend_ = std::move(backend);
 }
 
-void AudioSystem::Play(const AudioClip& clip, float volume) {
+void AudioSystem::Play(const AudioClip& clip, float volume, float pitch) {
     ++playCount_;
-    backend_->Play(clip, volume);
+    backend_->Play(clip, volume, pitch);
 }
 
 }  // namespace platform

@@ -19,8 +19,8 @@ public:
     AudioBackend& backend() { return *backend_; }
     /// One-shots started so far (tests and the bot read it).
     int playCount() const { return playCount_; }
-    /// Plays a clip once, overlapping earlier plays.
-    void Play(const AudioClip& clip, float volume);
+    /// Plays a clip once, overlapping earlier plays, at `pitch` (1: as recorded).
+    void Play(const AudioClip& clip, float volume, float pitch = 1.0f);
 
 private:
     std::unique_ptr<AudioBackend> backend_;

@@ -2,7 +2,7 @@
 
 namespace platform {
 
-void NullAudioBackend::Play(const AudioClip& clip, float) {
+void NullAudioBackend::Play(const AudioClip& clip, float, float) {
     ++plays_;
     lastClip_ = clip.name();
 }

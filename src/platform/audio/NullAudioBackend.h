@@ -8,7 +8,7 @@ namespace platform {
 /// no sound, counting plays so tests can see what would have been heard.
 class NullAudioBackend : public AudioBackend {
 public:
-    void Play(const AudioClip& clip, float volume) override;
+    void Play(const AudioClip& clip, float volume, float pitch) override;
     void SetMasterVolume(float volume) override { masterVolume_ = volume; }
     void StopAll() override {}
     int ActiveVoices() const override { return 0; }

@@ -1,6 +1,9 @@
 #include "platform/content/TemplateLoader.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/content/ContentError.h"
 #include "platform/scene/GameObject.h"
@@ -24,6 +27,53 @@ void LineAndColumn(const std::string& text, size_t offset, size_t& line, size_t&
         }
     }
     column = offset - lineStart + 1;
+}
+
+// The deepest nesting of objects and arrays a template may have (shipped templates use about
+// a dozen levels). Building and copying a tree recurses once per level, so a deeper file could
+// overflow the stack.
+constexpr int kMaxDepth = 64;
+
+std::string PointerToken(const std::string& key) {
+    std::string out;
+    for (char c : key) {
+        if (c == '~')
+            out += "~0";
+        else if (c == '/')
+            out += "~1";
+        else
+            out += c;
+    }
+    return out;
+}
+
+// The JSON pointer of the first value nested deeper than kMaxDepth, or the empty text. The walk
+// keeps its own stack, so it is safe on any depth.
+std::string TooDeep(const Json& document) {
+    struct Item {
+        const Json* value;
+        size_t parent;
+        std::string token;
+        int depth;
+    };
+    std::vector<Item> items{{&document, SIZE_MAX, "", 0}};
+    for (size_t i = 0; i < items.size(); ++i) {
+        const Json& value = *items[i].value;
+        const int depth = items[i].depth;
+        if (!value.is_structured()) continue;
+        if (depth >= kMaxDepth) {
+            std::string pointer;
+            for (size_t at = i; items[at].parent != SIZE_MAX; at = items[at].parent) pointer = "/" + items[at].token + pointer;
+            return pointer.empty() ? "/" : pointer;
+        }
+        if (value.is_object()) {
+            for (auto it = value.begin(); it != value.end(); ++it)
+                items.push_back({&it.value(), i, PointerToken(it.key()), depth + 1});
+        } else {
+            for (size_t k = 0; k < value.size(); ++k) items.push_back({&value[k], i, std::to_string(k), depth + 1});
+        }
+    }
+    return {};
 }
 
 // nlohmann's message without its "[json.exception...] parse error at line L, column C: " head.
@@ -148,15 +198,22 @@ void ReadNode(const Json& j, GameObject& go, TemplateContext& ctx) {
 }  // namespace
 
 Json TemplateLoader::Parse(const std::string& text, const std::string& file) {
+    Json document;
     try {
-        return Json::parse(text);
+        document = Json::parse(text);
     } catch (const Json::parse_error& e) {
         size_t line = 0, column = 0;
         // `byte` counts the bytes read up to and including the offending one.
         LineAndColumn(text, e.byte > 0 ? e.byte - 1 : 0, line, column);
         throw ContentError(file + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " +
                            PlainParseMessage(e.what()));
+    } catch (const Json::exception& e) {
+        // A number too large for a double, say: no position is known, the file still is.
+        throw ContentError(file + ": " + PlainParseMessage(e.what()));
     }
+    if (std::string pointer = TooDeep(document); !pointer.empty())
+        throw ContentError(file + ": " + pointer + ": nested deeper than " + std::to_string(kMaxDepth) + " levels");
+    return document;
 }
 
 GameObject* TemplateLoader::Build(const Json& document, const std::string& file, const ComponentRegistry& registry) {

@@ -1,5 +1,6 @@
 #include "platform/log/Debug.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -113,7 +114,11 @@ bool Debug::StartLogFile(const std::string& path, const std::string& previous) {
 void Debug::AddSecret(const std::string& secret) {
     LogState& s = State();
     std::lock_guard<std::mutex> lock(s.mutex);
-    if (!secret.empty()) s.secrets.push_back(secret);
+    if (secret.size() < kMinSecretLength) return;
+    // Longest first, so a secret that is part of a longer one cannot break the longer one's mask.
+    auto at = std::find_if(s.secrets.begin(), s.secrets.end(),
+                           [&](const std::string& kept) { return kept.size() < secret.size(); });
+    s.secrets.insert(at, secret);
 }
 
 }  // namespace platform

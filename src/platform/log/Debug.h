@@ -47,7 +47,11 @@ public:
     /// (an older previous file is replaced). False, with the file output off, when it cannot be
     /// opened.
     static bool StartLogFile(const std::string& path, const std::string& previous);
-    /// Registers a text that must never appear in the log; occurrences are masked.
+    /// Secrets shorter than this are never used as masks: they would hide ordinary words and
+    /// numbers all over the log, and are too short to be keys anyway.
+    static constexpr size_t kMinSecretLength = 6;
+    /// Registers a text that must never appear in the log; occurrences are masked, the longest
+    /// secrets first. A text shorter than kMinSecretLength is ignored.
     static void AddSecret(const std::string& secret);
 
 private:

@@ -74,7 +74,15 @@ bool LocalAdMediation::IsRewardedVideoAvailable() {
 
 bool LocalAdMediation::IsInterstitialReady() {
     if (mode_ == AdsMode::Fail) return initCalled_;
-    return mode_ == AdsMode::Ready && initialised_ && interstitialLoaded_ && !showing_;
+    if (interstitialQuestions_ < pacing_.offersBeforeFirst) {
+        ++interstitialQuestions_;
+        return false;
+    }
+    return mode_ == AdsMode::Ready && initialised_ && interstitialLoaded_ && !showing_ && IntervalPassed();
+}
+
+bool LocalAdMediation::IntervalPassed() const {
+    return !interstitialShownOnce_ || Now() - lastInterstitialAt_ >= pacing_.minIntervalSeconds;
 }
 
 void LocalAdMediation::BeginShow(AdFormat format, const std::string& scene, float seconds) {
@@ -128,6 +136,7 @@ Task LocalAdMediation::RewardedRoutine(Life life, int show, std::string scene) {
 
 void LocalAdMediation::ShowInterstitial(const std::string& scene) {
     std::string refusal = RefusalReason(mode_, initialised_, interstitialLoaded_, showing_);
+    if (refusal.empty() && !IntervalPassed()) refusal = "interstitial pacing: too soon after the last one";
     if (!refusal.empty()) {
         AdEventArgs failed;
         failed.error = refusal;
@@ -135,6 +144,8 @@ void LocalAdMediation::ShowInterstitial(const std::string& scene) {
         return;
     }
     interstitialLoaded_ = false;
+    interstitialShownOnce_ = true;
+    lastInterstitialAt_ = Now();
     BeginShow(AdFormat::Interstitial, scene, timings_.interstitialSeconds);
     InterstitialRoutine(life_, showId_, scene);
 }

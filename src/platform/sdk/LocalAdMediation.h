@@ -25,6 +25,16 @@ struct LocalAdTimings {
     float bannerLoadSeconds = 0.3f;
 };
 
+/// How often the local network lets an interstitial be shown, as mediation dashboards set it on
+/// the network's side. Zero values pace nothing.
+struct InterstitialPacing {
+    /// Real seconds from one interstitial being shown until the next may be.
+    float minIntervalSeconds = 0.0f;
+    /// Readiness questions answered "not ready" before the first interstitial; a game asks once
+    /// per natural break (a level's result), so this is the number of levels without one.
+    int offersBeforeFirst = 0;
+};
+
 /// Format of a full-screen advert.
 enum class AdFormat { Rewarded, Interstitial };
 
@@ -64,7 +74,9 @@ struct BannerState {
 /// time delay on the main thread (engine coroutines), never inside the call that asked for it:
 /// a rewarded video raises shown, started, then when its countdown ends ended and rewarded, then
 /// closed; an interstitial raises shown, then closed. While an advert shows, no other of its
-/// format is available; the next one is ready a moment after it closed.
+/// format is available; the next one is ready a moment after it closed. Interstitials are also
+/// paced (InterstitialPacing): the network reports none ready for the first questions and until
+/// the interval since the last one shown has passed.
 class LocalAdMediation : public AdMediation {
 public:
     /// A network answering in this mode.
@@ -94,6 +106,10 @@ public:
     void SetTimings(const LocalAdTimings& timings) { timings_ = timings; }
     /// True once initialisation succeeded.
     bool initialised() const { return initialised_; }
+    /// The interstitial pacing in use.
+    const InterstitialPacing& pacing() const { return pacing_; }
+    /// Changes the interstitial pacing; questions already answered still count.
+    void SetPacing(const InterstitialPacing& pacing) { pacing_ = pacing; }
 
     /// The full-screen advert showing now.
     AdPlaceholder placeholder() const;
@@ -125,10 +141,15 @@ private:
     Task BannerRoutine(Life life, int load, std::string placementId, AdsMode mode);
     Task RaiseLater(Life life, AdEvent kind, AdEventArgs args);
     static std::string RefusalReason(AdsMode mode, bool initialised, bool loaded, bool busy);
+    bool IntervalPassed() const;
 
     std::shared_ptr<int> life_ = std::make_shared<int>(0);
     AdsMode mode_;
     LocalAdTimings timings_;
+    InterstitialPacing pacing_;
+    int interstitialQuestions_ = 0;
+    bool interstitialShownOnce_ = false;
+    double lastInterstitialAt_ = 0.0;
     bool initCalled_ = false;
     bool initialised_ = false;
     bool rewardedLoaded_ = false;

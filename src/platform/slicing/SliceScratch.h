@@ -16,6 +16,12 @@ namespace platform::slicing {
 // "No index" in every table below.
 constexpr uint32_t kInvalid = 0xFFFFFFFFu;
 
+// Each input vertex gets one code word: its side in the top two bits, below them its index in
+// that side's output (or, for a vertex on the plane, its slot in the on-plane table).
+constexpr uint32_t kSideShift = 30;
+constexpr uint32_t kIndexMask = (1u << kSideShift) - 1u;
+constexpr uint32_t kOn = 0, kNeg = 1, kPos = 2;
+
 // The output indices of a vertex lying on the plane, made when a piece first uses it, and its
 // welded cap point.
 struct OnPlaneVertex {
@@ -46,7 +52,7 @@ struct PlaneEdge {
     int32_t weight;
 };
 
-// A triangle left for the careful cut: its vertices and their codes (see Cutter::Classify).
+// A triangle left for the careful cut: its vertices and their codes.
 struct MixedTriangle {
     uint32_t v[3];
     uint32_t code[3];

@@ -4,10 +4,22 @@
 
 #include "platform/math/Mathf.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/Transform.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Selectable.h"
 
 namespace platform {
+
+RectTransform& RectTransform::Create(Transform& parent, const std::string& name, Vector2 anchorMin, Vector2 anchorMax,
+                                     Vector2 anchoredPosition, Vector2 sizeDelta) {
+    GameObject* go = GameObject::Create(name);
+    go->transform().SetParent(&parent, false);
+    RectTransform* rt = go->AddComponent<RectTransform>();
+    rt->SetAnchors(anchorMin, anchorMax);
+    rt->SetAnchoredPosition(anchoredPosition);
+    rt->SetSizeDelta(sizeDelta);
+    return *rt;
+}
 
 RectTransform::RectTransform(const RectTransform& o)
     : Component(o),

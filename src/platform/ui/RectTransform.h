@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "platform/math/Vector2.h"
 #include "platform/scene/Component.h"
@@ -12,6 +13,7 @@ namespace platform {
 
 class Graphic;
 class Selectable;
+class Transform;
 
 /// The rectangle of a user-interface object, placed relative to its parent's rectangle. It sits
 /// beside the object's Transform, which still adds to it: the Transform's local position (x, y)
@@ -33,6 +35,11 @@ public:
     RectTransform() = default;
     /// Copies the placement only; layout results and links start fresh.
     RectTransform(const RectTransform& o);
+    /// A new scene object `name` under `parent` (at its local origin) holding a RectTransform with
+    /// these anchors, anchored position and size delta; the defaults are a new RectTransform's.
+    static RectTransform& Create(Transform& parent, const std::string& name, Vector2 anchorMin = {0.5f, 0.5f},
+                                 Vector2 anchorMax = {0.5f, 0.5f}, Vector2 anchoredPosition = {},
+                                 Vector2 sizeDelta = {100.0f, 100.0f});
 
     /// Lower-left anchor as fractions of the parent's rectangle.
     Vector2 anchorMin() const { return anchorMin_; }

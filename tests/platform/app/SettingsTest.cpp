@@ -52,7 +52,10 @@ TEST_F(SettingsTest, ShippedSettingsHoldValuesOfTheRightShape) {
         EXPECT_EQ(id.size(), 18u);
         EXPECT_TRUE(AllOf(id, [](int c) { return std::islower(c) || std::isdigit(c); }));
     }
-    EXPECT_EQ(Debug::Captured().size(), 0u);  // no shape warnings
+    // No shape warnings; the one line says the five-digit banner id is not masked.
+    ASSERT_EQ(Debug::Captured().size(), 1u);
+    EXPECT_EQ(Debug::Captured()[0].level, Debug::Level::Info);
+    EXPECT_NE(Debug::Captured()[0].text.find("adBannerId is too short to be a key"), std::string::npos);
 }
 
 TEST_F(SettingsTest, EnvironmentVariablesOverrideTheFile) {
@@ -165,8 +168,10 @@ TEST_F(SettingsTest, FirstUseWithoutAFileLogsOneErrorAndStillTakesTheEnvironment
     EXPECT_EQ(Debug::ErrorCount(), 1);
     EXPECT_TRUE(HasLineContaining("settings: cannot read"));
     EXPECT_TRUE(HasLineContaining("adAppKey is not set (ORCHARD_AD_APP_KEY)"));
+    // Five digits are too short to be a key: they would mask every such number in the log.
+    EXPECT_TRUE(HasLineContaining("adBannerId is too short to be a key"));
     Debug::Log("banner 86420 shown");
-    EXPECT_EQ(Debug::CapturedTexts().back(), "banner *** shown");
+    EXPECT_EQ(Debug::CapturedTexts().back(), "banner 86420 shown");
 }
 
 TEST_F(SettingsTest, ValuesOfTheWrongShapeAreUsedWithAWarningThatDoesNotQuoteThem) {
@@ -180,11 +185,60 @@ TEST_F(SettingsTest, ValuesOfTheWrongShapeAreUsedWithAWarningThatDoesNotQuoteThe
     EXPECT_FALSE(HasLineContaining("UPPERCASEUNIT"));
 }
 
-TEST_F(SettingsTest, EverySettingValueIsMaskedInTheLog) {
+TEST_F(SettingsTest, EverySettingValueLongEnoughToBeAKeyIsMaskedInTheLog) {
     Settings::Load();
     for (const std::string& v : {Settings::adAppKey(), Settings::adBannerId(), Settings::analyticsKey(),
                                  Settings::bridgeInterstitialUnit(), Settings::bridgeRewardUnit()}) {
         Debug::Log("value <" + v + ">");
-        EXPECT_EQ(Debug::CapturedTexts().back(), "value <***>");
+        EXPECT_EQ(Debug::CapturedTexts().back(), v.size() < Debug::kMinSecretLength ? "value <" + v + ">" : "value <***>");
+    }
+}
+
+TEST_F(SettingsTest, ALongerSecretIsMaskedWholeEvenWhenAShorterOneIsPartOfIt) {
+    ScopedEnv shorter("ORCHARD_BRIDGE_REWARD_UNIT", "abcdefgh");
+    ScopedEnv longer("ORCHARD_BRIDGE_INTERSTITIAL_UNIT", "xxabcdefghyy");
+    ScopedEnv tiny("ORCHARD_ANALYTICS_KEY", "e");
+    Settings::Load();
+    Debug::Log("units xxabcdefghyy and abcdefgh, every e kept");
+    EXPECT_EQ(Debug::CapturedTexts().back(), "units *** and ***, every e kept");
+}
+
+TEST_F(SettingsTest, ErrorsNeverQuoteASettingValue) {
+    const std::string key = "A1b2C3d4E5f6G7h8I9j0K1l2M3n4O5p6";
+    for (const std::string& text : {R"({"ads": ")" + key + R"("})", R"({"adAppKey": 1e400, "x": ")" + key + R"("})"}) {
+        WriteSettings(text);
+        Settings::ResetForTests();
+        try {
+            Settings::Load();
+            ADD_FAILURE() << text;
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(Settings::FilePath()), std::string::npos) << e.what();
+            EXPECT_EQ(std::string(e.what()).find(key), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST_F(SettingsTest, InterstitialPacingComesFromTheFileWithDefaultsOfSixtySecondsAndThreeLevels) {
+    ASSERT_NO_THROW(Settings::Load());
+    EXPECT_FLOAT_EQ(Settings::interstitialIntervalSeconds(), 60.0f);
+    EXPECT_EQ(Settings::interstitialLevelsBeforeFirst(), 3);
+
+    WriteSettings("{\"interstitialIntervalSeconds\": 12.5, \"interstitialLevelsBeforeFirst\": 0}");
+    Settings::ResetForTests();
+    ASSERT_NO_THROW(Settings::Load());
+    EXPECT_FLOAT_EQ(Settings::interstitialIntervalSeconds(), 12.5f);
+    EXPECT_EQ(Settings::interstitialLevelsBeforeFirst(), 0);
+
+    WriteSettings("{}");
+    Settings::ResetForTests();
+    ASSERT_NO_THROW(Settings::Load());
+    EXPECT_FLOAT_EQ(Settings::interstitialIntervalSeconds(), 60.0f);
+    EXPECT_EQ(Settings::interstitialLevelsBeforeFirst(), 3);
+
+    for (const char* text : {"{\"interstitialIntervalSeconds\": -1}", "{\"interstitialIntervalSeconds\": \"60\"}",
+                             "{\"interstitialLevelsBeforeFirst\": 2.5}"}) {
+        WriteSettings(text);
+        Settings::ResetForTests();
+        EXPECT_THROW(Settings::Load(), std::runtime_error) << text;
     }
 }

@@ -161,10 +161,21 @@ TEST_F(TemplateLoaderTest, InstancesHaveTheirReferencesPointingIntoTheCopy) {
 TEST_F(TemplateLoaderTest, BrokenTemplatesNameTheFileAndTheSpot) {
     struct Case {
         const char* key;
-        const char* text;
-        const char* spot;
+        std::string text;
+        std::string spot;
     };
+    // Fifty thousand nested children, and a property nested as deep: both stop at the limit.
+    std::string deepChildren, deepValue = "{\"components\": [{\"type\": \"Camera\", \"fov\": ";
+    std::string tooDeepSpot = ": ";
+    for (int i = 0; i < 50000; ++i) deepChildren += "{\"children\": [";
+    deepChildren += "{}";
+    for (int i = 0; i < 50000; ++i) deepChildren += "]}";
+    for (int i = 0; i < 32; ++i) tooDeepSpot += "/children/0";
+    deepValue += std::string(50000, '[') + std::string(50000, ']') + "}]}";
     const std::vector<Case> cases = {
+        {"number_overflow", R"({"layer": 1e400})", ": number overflow parsing '1e400'"},
+        {"too_deep", deepChildren, tooDeepSpot + ": nested deeper than 64 levels"},
+        {"too_deep_value", deepValue, ": /components/0/fov/0/0/0"},
         {"bad_json", "{\"name\": \"x\",\n  \"tag\": }", ":2:10: syntax error"},
         {"not_an_object", "[1, 2]", ": /: a template is a JSON object"},
         {"unknown_key", R"({"nmae": "x"})", ": /nmae: unknown key \"nmae\""},

@@ -68,15 +68,6 @@ GameObject* MakeCanvas() {
     return go;
 }
 
-RectTransform& AddRect(GameObject& parent, Vector2 pos, Vector2 size) {
-    GameObject* go = GameObject::Create("Rect");
-    go->transform().SetParent(&parent.transform(), false);
-    RectTransform* rt = go->AddComponent<RectTransform>();
-    rt->SetAnchoredPosition(pos);
-    rt->SetSizeDelta(size);
-    return *rt;
-}
-
 class SceneRendererTest : public EngineFixture {
 protected:
     void SetUp() override {
@@ -186,7 +177,8 @@ TEST_F(SceneRendererTest, ParticlesTrailsAndTheInterfaceGoIntoTheList) {
     }
 
     GameObject* canvas = MakeCanvas();
-    RectTransform& icon = AddRect(*canvas, {0, 0}, {100, 50});
+    RectTransform& icon =
+        RectTransform::Create(canvas->transform(), "Rect", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 50});
     auto sprite = std::make_shared<Sprite>();
     auto picture = std::make_shared<Picture>(2, 2, Color(1, 0, 0));
     sprite->texture = picture;
@@ -194,7 +186,8 @@ TEST_F(SceneRendererTest, ParticlesTrailsAndTheInterfaceGoIntoTheList) {
     Image* image = icon.gameObject().AddComponent<Image>();
     image->SetSprite(sprite);
     icon.transform().SetLocalEulerAngles({0, 0, 30});
-    RectTransform& label = AddRect(*canvas, {0, 200}, {300, 80});
+    RectTransform& label =
+        RectTransform::Create(canvas->transform(), "Rect", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 200}, {300, 80});
     Text* text = label.gameObject().AddComponent<Text>();
     text->SetText("Score 10");
     text->SetAlignment(TextAnchor::LowerRight);
@@ -357,9 +350,11 @@ TEST_F(SceneImageTest, AParticleBurstChangesThePixelsWhereItPlaysAndIsGoneAfterI
 TEST_F(SceneImageTest, AnImageOnTheCanvasShowsAtItsRectangleWithItsPicture) {
     PlainSky(Color::Black());
     GameObject* canvas = MakeCanvas();
-    RectTransform& plain = AddRect(*canvas, {-200, 300}, {300, 200});
+    RectTransform& plain =
+        RectTransform::Create(canvas->transform(), "Rect", {0.5f, 0.5f}, {0.5f, 0.5f}, {-200, 300}, {300, 200});
     plain.gameObject().AddComponent<Image>()->SetColor(Color(0, 1, 0));
-    RectTransform& pic = AddRect(*canvas, {100, -300}, {400, 400});
+    RectTransform& pic =
+        RectTransform::Create(canvas->transform(), "Rect", {0.5f, 0.5f}, {0.5f, 0.5f}, {100, -300}, {400, 400});
     auto picture = std::make_shared<Picture>(2, 2, Color(1, 0, 0));
     picture->SetPixel(0, 0, Color(0, 0, 1));  // top-left blue, the rest red
     auto sprite = std::make_shared<Sprite>();
@@ -422,9 +417,11 @@ TEST_F(SceneImageTest, ALevelSizedSceneStaysUnderOneHundredFiftyDrawCalls) {
     ps->Play();
     GameObject* canvas = MakeCanvas();
     for (int i = 0; i < 10; ++i) {
-        RectTransform& rt = AddRect(*canvas, {-400.0f + i * 90.0f, 800}, {80, 80});
+        RectTransform& rt = RectTransform::Create(canvas->transform(), "Rect", {0.5f, 0.5f}, {0.5f, 0.5f},
+                                                  {-400.0f + i * 90.0f, 800}, {80, 80});
         rt.gameObject().AddComponent<Image>()->SetColor(Color(1, 1, 1, 0.8f));
-        RectTransform& label = AddRect(rt.gameObject(), {0, 0}, {80, 80});
+        RectTransform& label =
+            RectTransform::Create(rt.transform(), "Rect", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {80, 80});
         label.gameObject().AddComponent<Text>()->SetText(std::to_string(i));
     }
     engine().RunFrames(1);
@@ -438,7 +435,8 @@ TEST_F(SceneImageTest, ALevelSizedSceneStaysUnderOneHundredFiftyDrawCalls) {
 TEST_F(SceneImageTest, ATurnedImageIsDrawnTurned) {
     PlainSky(Color::Black());
     GameObject* canvas = MakeCanvas();
-    RectTransform& bar = AddRect(*canvas, {0, 0}, {800, 80});
+    RectTransform& bar =
+        RectTransform::Create(canvas->transform(), "Rect", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {800, 80});
     bar.gameObject().AddComponent<Image>()->SetColor(Color(1, 1, 0));
     bar.transform().SetLocalEulerAngles({0, 0, 90});
     engine().RunFrames(1);

@@ -205,3 +205,26 @@ TEST_F(LocalAdMediationTest, ProviderDestroyedWhileAnAdvertPlaysRaisesNothingMor
     EXPECT_EQ(Kinds(), std::vector<AdEvent>{});
     EXPECT_EQ(Debug::ErrorCount(), 0);
 }
+
+// Pacing as a mediation dashboard sets it: the first questions (one per level result) hear
+// "not ready", and after an interstitial the next is ready only once the interval has passed.
+TEST_F(LocalAdMediationTest, InterstitialsArePacedByQuestionsBeforeTheFirstAndAnIntervalBetween) {
+    LocalAdMediation& ads = Ready();
+    ads.SetPacing({60.0f, 3});
+    for (int question = 1; question <= 3; ++question) EXPECT_FALSE(ads.IsInterstitialReady()) << question;
+    EXPECT_TRUE(ads.IsRewardedVideoAvailable()) << "rewarded videos are not paced";
+    ASSERT_TRUE(ads.IsInterstitialReady());
+    ads.ShowInterstitial("break");
+    engine().RunFor(5.0f);
+    ASSERT_EQ(Kinds(), (std::vector<AdEvent>{AdEvent::InterstitialShown, AdEvent::InterstitialClosed}));
+
+    engine().RunFor(50.0f);
+    EXPECT_FALSE(ads.IsInterstitialReady()) << "55 s after the last one";
+    heard.clear();
+    ads.ShowInterstitial("asked anyway");
+    engine().RunFor(0.5f);
+    ASSERT_NE(Find(AdEvent::InterstitialShowFailed), nullptr);
+    EXPECT_FALSE(ads.placeholder().visible);
+    engine().RunFor(5.0f);
+    EXPECT_TRUE(ads.IsInterstitialReady()) << "60 s after the last one was shown";
+}

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <set>
@@ -16,6 +17,7 @@
 #include "platform/render/Mesh.h"
 #include "platform/render/Primitives.h"
 #include "platform/slicing/MeshSlicer.h"
+#include "platform/slicing/SimdDispatch.h"
 
 using namespace platform;
 
@@ -922,6 +924,71 @@ TEST(MeshSlicer, ConcurrentCutsMatchASingleThreadedCut) {
         });
     for (std::thread& t : workers) t.join();
     for (int m : mismatches) EXPECT_EQ(m, 0);
+}
+
+TEST(MeshSlicer, EverySimdPathCutsBitForBitAlike) {
+    // The scalar code is the reference: every SIMD path this machine can run must give the same
+    // pieces, byte for byte. Shapes and planes that reach every kernel: long runs of whole
+    // triangles, vertices on the plane (seams, poles, creases), holes, fans of many corners,
+    // and a second cut of a piece (an earlier cut face).
+    using slicing::SimdDispatch;
+    using slicing::SimdPath;
+    const Mesh sphere = Primitives::Sphere(0.5f, 48, 24);
+    const SliceResult half = MeshSlicer::Slice(sphere, Plane({0.2f, 1, 0.1f}, 0.05f));
+    ASSERT_TRUE(half.negative);
+    const Mesh shapes[] = {sphere, *half.negative, Primitives::Capsule(), UShape(), TunnelBox(),
+                           Tube(1.0f, 0.3f, 16, 8, 360), Voxels({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {2, 1, 1}})};
+    auto sameBytes = [](const Mesh* a, const Mesh* b) {
+        if (!a || !b) return a == b;
+        return a->vertices.size() == b->vertices.size() &&
+               std::memcmp(a->vertices.data(), b->vertices.data(), a->vertices.size() * sizeof(MeshVertex)) == 0 &&
+               a->indices == b->indices && a->subMeshes.size() == b->subMeshes.size() &&
+               std::equal(a->subMeshes.begin(), a->subMeshes.end(), b->subMeshes.begin(),
+                          [](const Mesh::SubMesh& x, const Mesh::SubMesh& y) {
+                              return x.indexStart == y.indexStart && x.indexCount == y.indexCount;
+                          }) &&
+               a->bounds.center == b->bounds.center && a->bounds.extents == b->bounds.extents;
+    };
+    RandomGenerator rng(11);
+    int cuts = 0;
+    for (size_t shape = 0; shape < std::size(shapes); ++shape) {
+        const Mesh& m = shapes[shape];
+        for (int k = 0; k < 40; ++k) {
+            SlicePlane plane;
+            if (k % 2 == 0) {
+                const Vector3 n{rng.Range(-1.0f, 1.0f), rng.Range(-1.0f, 1.0f), rng.Range(-1.0f, 1.0f)};
+                if (n.Magnitude() < 0.1f) continue;
+                const Vector3 at = m.bounds.center + Vector3::Scale(m.bounds.extents, {rng.Range(-0.6f, 0.6f),
+                                                                                       rng.Range(-0.6f, 0.6f),
+                                                                                       rng.Range(-0.6f, 0.6f)});
+                plane = {n.Normalized(), Vector3::Dot(n.Normalized(), at)};
+            } else {
+                const auto pick = [&] {
+                    return m.vertices[static_cast<size_t>(rng.Range(0, static_cast<int32_t>(m.vertices.size())))].position;
+                };
+                const Vector3 a = pick(), b = pick(), c = pick();
+                const Vector3 n = Vector3::Cross(b - a, c - a);
+                if (n.Magnitude() < 1e-3f) continue;
+                plane = {n.Normalized(), Vector3::Dot(n.Normalized(), a)};
+            }
+            SliceResult reference;
+            {
+                const SimdDispatch::Scope scalar(SimdPath::Scalar);
+                reference = MeshSlicer::Slice(m, plane);
+            }
+            ++cuts;
+            for (const SimdPath path : {SimdPath::Sse2, SimdPath::Avx2}) {
+                if (path > SimdDispatch::Best()) continue;
+                const SimdDispatch::Scope forced(path);
+                const SliceResult r = MeshSlicer::Slice(m, plane);
+                SCOPED_TRACE("shape " + std::to_string(shape) + " plane " + std::to_string(k) + " on " +
+                             SimdDispatch::Name(path));
+                EXPECT_TRUE(sameBytes(r.negative.get(), reference.negative.get()));
+                EXPECT_TRUE(sameBytes(r.positive.get(), reference.positive.get()));
+            }
+        }
+    }
+    EXPECT_GT(cuts, 200);
 }
 
 TEST(MeshSlicer, IsClosedSpotsHolesAndFlippedTriangles) {

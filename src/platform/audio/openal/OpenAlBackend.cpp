@@ -70,7 +70,7 @@ ALuint OpenAlBackend::BufferFor(const AudioClip& clip) {
     return buffer;
 }
 
-void OpenAlBackend::Play(const AudioClip& clip, float volume) {
+void OpenAlBackend::Play(const AudioClip& clip, float volume, float pitch) {
     if (clip.frameCount() == 0 || volume <= 0.0f) return;
     MakeCurrent();
     alGetError();
@@ -91,6 +91,7 @@ void OpenAlBackend::Play(const AudioClip& clip, float volume) {
     alSourceStop(source);
     alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
     alSourcef(source, AL_GAIN, std::min(volume, 1.0f));
+    alSourcef(source, AL_PITCH, std::clamp(pitch, 0.5f, 2.0f));
     alSourcePlay(source);
     startedAt_[voice] = ++plays_;
     if (alGetError() != AL_NO_ERROR && !errorLogged_) {

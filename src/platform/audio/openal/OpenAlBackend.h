@@ -27,7 +27,7 @@ public:
     OpenAlBackend& operator=(const OpenAlBackend&) = delete;
 
     /// Starts the clip on a free voice, or on the oldest one when all are sounding.
-    void Play(const AudioClip& clip, float volume) override;
+    void Play(const AudioClip& clip, float volume, float pitch) override;
     void SetMasterVolume(float volume) override;
     void StopAll() override;
     int ActiveVoices() const override;

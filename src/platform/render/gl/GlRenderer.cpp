@@ -81,6 +81,12 @@ void GlRenderer::Render(const RenderList& list, int width, int height) {
     stats_.textureUploads = textures_->Uploads();
     stats_.cachedMeshes = meshes_->Cached();
     stats_.cachedTextures = textures_->Cached();
+#ifdef __EMSCRIPTEN__
+    // In a browser glGetError waits for the GPU process to catch up, most of a frame under a
+    // software rasteriser; the first frame shows whether the renderer's calls are sound.
+    if (glErrorChecked_) return;
+    glErrorChecked_ = true;
+#endif
     GLenum err = glGetError();
     if (err != GL_NO_ERROR && !glErrorLogged_) {
         glErrorLogged_ = true;

@@ -76,6 +76,8 @@ private:
     uint64_t frameNumber_ = 0;
     int lastWidth_ = 0, lastHeight_ = 0;
     bool glErrorLogged_ = false;
+    // Browser builds check for GL errors on the first frame only.
+    bool glErrorChecked_ = false;
     Stats stats_;
 };
 

@@ -24,7 +24,8 @@ public:
     struct Options {
         int width = 540;
         int height = 1080;
-        std::string title = "Orchard Blade";
+        /// The host passes the game's name (Application::name()).
+        std::string title;
         bool resizable = true;
         bool vsync = true;
         /// SwapBuffers never returns sooner than 1 / maxFps after the last one (Xvfb and some

@@ -32,9 +32,9 @@ protected:
 
 TEST_F(OpenAlBackendTest, OverlappingPlaysSoundTogetherUpToTheVoiceCount) {
     AudioClip clip = Tone(2.0f);
-    for (int i = 0; i < 3; ++i) backend_->Play(clip, 0.5f);
+    for (int i = 0; i < 3; ++i) backend_->Play(clip, 0.5f, 1.0f);
     EXPECT_EQ(backend_->ActiveVoices(), 3) << "a new play does not cut the ones still sounding";
-    for (int i = 0; i < 30; ++i) backend_->Play(clip, 1.0f);
+    for (int i = 0; i < 30; ++i) backend_->Play(clip, 1.0f, 1.0f);
     EXPECT_EQ(backend_->ActiveVoices(), OpenAlBackend::kVoices) << "the oldest voices are reused";
     EXPECT_EQ(backend_->CachedClipCount(), 1u) << "one upload per clip";
     backend_->SetMasterVolume(0.3f);
@@ -46,15 +46,15 @@ TEST_F(OpenAlBackendTest, OverlappingPlaysSoundTogetherUpToTheVoiceCount) {
 
 TEST_F(OpenAlBackendTest, FinishedVoicesAreFreeAgain) {
     AudioClip blip = Tone(0.02f);
-    for (int i = 0; i < OpenAlBackend::kVoices; ++i) backend_->Play(blip, 1.0f);
+    for (int i = 0; i < OpenAlBackend::kVoices; ++i) backend_->Play(blip, 1.0f, 1.0f);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
     while (backend_->ActiveVoices() > 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(backend_->ActiveVoices(), 0) << "short clips end by themselves";
     AudioClip longer = Tone(2.0f);
-    backend_->Play(longer, 1.0f);
-    backend_->Play(blip, 0.0f);            // silent plays are skipped
-    backend_->Play(AudioClip(), 1.0f);     // so are empty clips
+    backend_->Play(longer, 1.0f, 1.0f);
+    backend_->Play(blip, 0.0f, 1.0f);            // silent plays are skipped
+    backend_->Play(AudioClip(), 1.0f, 1.0f);   // so are empty clips
     EXPECT_EQ(backend_->ActiveVoices(), 1);
     EXPECT_EQ(backend_->CachedClipCount(), 2u);
 }
@@ -78,7 +78,7 @@ TEST(OpenAlFallback, WithoutADeviceTheNullBackendSaysSoInOneLine) {
             bool isNull = backend && backend->Name() == "null" && dynamic_cast<NullAudioBackend*>(backend.get());
             auto lines = Debug::CapturedTexts();
             bool oneLine = lines.size() == 1 && lines[0] == "audio: no device, sound is off";
-            backend->Play(AudioClip::FromSamples({1, 2}, 1, 8000, "x"), 1.0f);
+            backend->Play(AudioClip::FromSamples({1, 2}, 1, 8000, "x"), 1.0f, 1.0f);
             std::exit(isNull && oneLine && !CreateOpenAlBackend() ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
@@ -87,8 +87,8 @@ TEST(OpenAlFallback, WithoutADeviceTheNullBackendSaysSoInOneLine) {
 TEST(NullAudioBackend, CountsPlaysAndMakesNoSound) {
     NullAudioBackend backend;
     AudioClip clip = AudioClip::FromSamples({1, 2, 3}, 1, 8000, "click");
-    backend.Play(clip, 1.0f);
-    backend.Play(clip, 0.5f);
+    backend.Play(clip, 1.0f, 1.0f);
+    backend.Play(clip, 0.5f, 1.0f);
     EXPECT_EQ(backend.PlayCount(), 2);
     EXPECT_EQ(backend.LastClipName(), "click");
     EXPECT_EQ(backend.ActiveVoices(), 0);

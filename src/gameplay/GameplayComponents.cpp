@@ -1,4 +1,4 @@
-#include "core/GameComponents.h"
+#include "gameplay/GameplayComponents.h"
 
 #include "gameplay/CreatorTest.h"
 #include "gameplay/Fruit.h"
@@ -13,20 +13,12 @@
 #include "gameplay/SwordController.h"
 #include "gameplay/Test.h"
 #include "gameplay/TimeCollider.h"
-#include "level/BezierMove.h"
-#include "level/Rotate.h"
-#include "level/rot.h"
 #include "platform/content/ComponentRegistry.h"
-#include "ui/TabToggle.h"
 
-void RegisterGameComponents(platform::ComponentRegistry& registry) {
+void RegisterGameplayComponents(platform::ComponentRegistry& registry) {
     registry.Register<Player>()
         .Property("visualPanelSize", &Player::visualPanelSize)
         .Property("visualPanelDis", &Player::visualPanelDis);
-    registry.Register<Rotate>();
-    registry.Register<rot>().Property("min", &rot::min).Property("max", &rot::max).Property("upSpeed", &rot::upSpeed);
-    registry.Register<BezierMove>().Property("speed", &BezierMove::speed).Property("End", &BezierMove::End);
-
     registry.Register<Fruit>()
         .Property("targetTransform", &Fruit::targetTransform)
         .Property("canSlice", &Fruit::canSlice);
@@ -42,5 +34,4 @@ void RegisterGameComponents(platform::ComponentRegistry& registry) {
     registry.Register<TimeCollider>();
     registry.Register<Test>();
     registry.Register<CreatorTest>().Property("root", &CreatorTest::root).Property("group", &CreatorTest::group);
-    registry.Register<TabToggle>().Property("target", &TabToggle::target);
 }

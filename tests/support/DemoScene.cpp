@@ -1,4 +1,4 @@
-#include "app/DemoScene.h"
+#include "support/DemoScene.h"
 
 #include <cmath>
 #include <string>
@@ -61,20 +61,9 @@ GameObject* Shape(const std::string& name, const char* primitive, const Vector3&
     return go;
 }
 
-RectTransform& UiRect(Transform& parent, const std::string& name, Vector2 anchorMin, Vector2 anchorMax, Vector2 pos,
-                      Vector2 size) {
-    GameObject* go = GameObject::Create(name);
-    go->transform().SetParent(&parent, false);
-    RectTransform* rt = go->AddComponent<RectTransform>();
-    rt->SetAnchors(anchorMin, anchorMax);
-    rt->SetAnchoredPosition(pos);
-    rt->SetSizeDelta(size);
-    return *rt;
-}
-
 Text& Caption(Transform& parent, const std::string& name, const std::string& text, int size, TextAnchor align,
               const Color& color) {
-    RectTransform& rt = UiRect(parent, name, {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    RectTransform& rt = RectTransform::Create(parent, name, {0, 0}, {1, 1}, {0, 0}, {0, 0});
     Text* t = rt.gameObject().AddComponent<Text>();
     t->SetText(text);
     t->SetFontSize(size);
@@ -90,23 +79,24 @@ void BuildHud(int extraControls) {
     canvasGo->AddComponent<RectTransform>();
     Transform& canvas = canvasGo->transform();
 
-    RectTransform& bar = UiRect(canvas, "TopBar", {0, 1}, {1, 1}, {0, -90}, {-60, 130});
+    RectTransform& bar = RectTransform::Create(canvas, "TopBar", {0, 1}, {1, 1}, {0, -90}, {-60, 130});
     bar.gameObject().AddComponent<Image>()->SetColor(Color(0.1f, 0.16f, 0.28f, 0.55f));
     Caption(bar.transform(), "Level", "LEVEL 1", 56, TextAnchor::MiddleLeft, Color::White()).SetBold(true);
-    RectTransform& coinRt = UiRect(bar.transform(), "Coins", {0.55f, 0}, {1, 1}, {-30, 0}, {0, 0});
+    RectTransform& coinRt = RectTransform::Create(bar.transform(), "Coins", {0.55f, 0}, {1, 1}, {-30, 0}, {0, 0});
     Text* coins = coinRt.gameObject().AddComponent<Text>();
     coins->SetText("120");
     coins->SetFontSize(56);
     coins->SetBold(true);
     coins->SetAlignment(TextAnchor::MiddleRight);
     coins->SetColor(Color::FromHex("#FFD54A"));
-    RectTransform& coin = UiRect(bar.transform(), "CoinIcon", {0.55f, 0.5f}, {0.55f, 0.5f}, {40, 0}, {64, 64});
+    RectTransform& coin =
+        RectTransform::Create(bar.transform(), "CoinIcon", {0.55f, 0.5f}, {0.55f, 0.5f}, {40, 0}, {64, 64});
     coin.gameObject().AddComponent<Image>()->SetColor(Color::FromHex("#FFC21A"));
     coin.transform().SetLocalEulerAngles({0, 0, 45});
 
-    RectTransform& track = UiRect(canvas, "Progress", {0.5f, 1}, {0.5f, 1}, {0, -200}, {640, 28});
+    RectTransform& track = RectTransform::Create(canvas, "Progress", {0.5f, 1}, {0.5f, 1}, {0, -200}, {640, 28});
     track.gameObject().AddComponent<Image>()->SetColor(Color(1, 1, 1, 0.45f));
-    RectTransform& fill = UiRect(track.transform(), "Fill", {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    RectTransform& fill = RectTransform::Create(track.transform(), "Fill", {0, 0}, {1, 1}, {0, 0}, {0, 0});
     Image* fillImage = fill.gameObject().AddComponent<Image>();
     fillImage->SetColor(Color::FromHex("#FF8A2A"));
     fillImage->SetType(Image::Type::Filled);
@@ -114,8 +104,8 @@ void BuildHud(int extraControls) {
 
     for (int i = 0; i < extraControls; ++i) {
         int col = i % 5, row = i / 5;
-        RectTransform& button = UiRect(canvas, "Button" + std::to_string(i), {0.5f, 0}, {0.5f, 0},
-                                       {(col - 2) * 200.0f, 120.0f + row * 110.0f}, {180, 90});
+        RectTransform& button = RectTransform::Create(canvas, "Button" + std::to_string(i), {0.5f, 0}, {0.5f, 0},
+                                                      {(col - 2) * 200.0f, 120.0f + row * 110.0f}, {180, 90});
         button.gameObject().AddComponent<Image>()->SetColor(Color(0.15f, 0.55f, 0.95f, 0.9f));
         Caption(button.transform(), "Label", std::to_string(i + 1), 40, TextAnchor::MiddleCenter, Color::White());
     }

@@ -1,7 +1,7 @@
 #pragma once
 
-/// A small course to look at while the game's own start-up is not plugged in, and the scene of
-/// the image tests and the render benchmark: a main camera behind and above a path of
+/// The scene of the host and image tests and of the scene benchmark, built from engine parts
+/// only (no game code, no content): a main camera behind and above a path of
 /// platforms receding ahead, a sun, trees on both sides, fruit floating over the platforms with
 /// shadows, enemies that bob now and then, a juice splash, a sword swinging with a trail, and a
 /// heads-up bar.
