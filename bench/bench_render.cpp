@@ -121,15 +121,16 @@ Setup& Shared() {
     return s;
 }
 
-void BM_RenderBusyFrame(benchmark::State& state) {
+// Times drawing `list` after a warm-up (shader compilation, uploads and glyph baking happen once,
+// not per frame) and reports what the last frame cost.
+void TimeRender(benchmark::State& state, const RenderList& list) {
     Setup& s = Shared();
     if (!s.renderer) {
         state.SkipWithError(("no offscreen GL: " + s.error).c_str());
         return;
     }
-    // Warm-up: shader compilation, uploads and glyph baking happen once, not per frame.
-    for (int i = 0; i < 3; ++i) s.renderer->Render(s.list, 540, 1080);
-    glbench::TimeFrames(state, [&s] { s.renderer->Render(s.list, 540, 1080); });
+    for (int i = 0; i < 3; ++i) s.renderer->Render(list, 540, 1080);
+    glbench::TimeFrames(state, [&] { s.renderer->Render(list, 540, 1080); });
     const GlRenderer::Stats& stats = s.renderer->LastStats();
     state.counters["draw_calls"] = stats.drawCalls;
     state.counters["instances"] = stats.instances;
@@ -138,10 +139,37 @@ void BM_RenderBusyFrame(benchmark::State& state) {
     state.counters["tex_uploads"] = stats.textureUploads;
 }
 
+void BM_RenderBusyFrame(benchmark::State& state) { TimeRender(state, Shared().list); }
+
+// A hundred cut pieces, each with a mesh of its own (as the slicer makes them), of five fruit kinds.
+RenderList PiecesList(int width, int height) {
+    RenderList list;
+    Vector3 eye{0, 3, -6};
+    list.camera = RenderView::Perspective(eye, Quaternion::LookRotation(Vector3(0, 1, 4) - eye), 60.0f, float(width) / height);
+    for (int i = 0; i < 100; ++i) {
+        DrawItem item;
+        item.mesh = Sphere(10, 14, true);
+        float x = float(i % 10) * 0.8f - 3.6f, z = float(i / 10) * 0.8f;
+        item.model = Matrix4x4::TRS({x, 0.5f + 0.2f * std::sin(i * 0.9f), z}, Quaternion::Euler(i * 31.0f, i * 17.0f, 0),
+                                    Vector3::One() * 0.35f);
+        item.material.color = Color(0.3f + 0.15f * (i % 5), 0.8f - 0.1f * (i % 5), 0.2f);
+        item.cutMaterial.color = Color(1.0f, 0.9f, 0.4f + 0.1f * (i % 5));
+        item.castShadow = true;
+        item.shadowY = 0.0f;
+        list.items.push_back(item);
+    }
+    return list;
+}
+
+void BM_RenderHundredPieces(benchmark::State& state) { TimeRender(state, PiecesList(540, 1080)); }
+
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(glbench::PassName("BM_RenderBusyFrame").c_str(), BM_RenderBusyFrame)
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(glbench::PassName("BM_RenderHundredPieces").c_str(), BM_RenderHundredPieces)
         ->UseManualTime()
         ->Unit(benchmark::kMicrosecond);
     return glbench::RunPasses(argc, argv, [] {

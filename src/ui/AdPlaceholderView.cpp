@@ -28,12 +28,12 @@ platform::LocalAdMediation* LocalNetwork() {
 std::shared_ptr<const platform::Sprite> SpriteOf(const std::string& key) {
     std::shared_ptr<const platform::Sprite> out;
     platform::RunGuarded([&] {
-        platform::Picture* picture = platform::ContentStore::Current().LoadPicture(key);
+        std::shared_ptr<const platform::Picture> picture = platform::ContentStore::Current().SharedPicture(key);
         auto sprite = std::make_shared<platform::Sprite>();
         sprite->key = key;
         sprite->width = picture->width;
         sprite->height = picture->height;
-        sprite->texture = std::shared_ptr<const platform::Picture>(std::shared_ptr<const platform::Picture>(), picture);
+        sprite->texture = std::move(picture);
         out = sprite;
     });
     return out;

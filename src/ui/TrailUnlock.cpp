@@ -8,6 +8,7 @@
 #include "core/GameLoader.h"
 #include "core/RefHolder.h"
 #include "data/TrailDataMgr.h"
+#include "platform/content/ContentStore.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/MissingReferenceError.h"
 #include "platform/tween/Tweens.h"
@@ -46,8 +47,8 @@ std::shared_ptr<const platform::Sprite> TrailUnlock::Icon(int32_t id) {
     sprite->key = key;
     sprite->width = picture->width;
     sprite->height = picture->height;
-    // The content store owns loaded pictures for as long as the engine runs.
-    sprite->texture = std::shared_ptr<const platform::Picture>(std::shared_ptr<const platform::Picture>(), picture);
+    // The loaded icon, shared with the content store that keeps it.
+    sprite->texture = platform::ContentStore::Current().SharedPicture(key);
     return sprite;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/render/Picture.h"
 #include "platform/render/gl/GlTestSupport.h"
 #include "core/GameData.h"
+#include "platform/random/Random.h"
 #include "platform/scene/Camera.h"
 #include "support/EngineFixture.h"
 
@@ -93,6 +94,8 @@ TEST_F(OffscreenHostTest, TheDemoSceneAlsoRunsHeadlessWithoutARenderer) {
 // (pieces flying, coins counting up) gives the same picture on every run.
 TEST_F(OffscreenHostTest, ABusyMomentOfPlayGivesTheSamePixelsOnEveryRun) {
     auto play = [this](int& money) {
+        // A new process starts the effects' generator afresh; two runs in one process must too.
+        Random::Effects().InitState(0x5EED);
         std::vector<uint8_t> px;
         OffscreenHost host(engine(), 90, 180, [] {
             GameBoot::BuildStartScene();

@@ -157,6 +157,11 @@ Picture* ContentStore::LoadPicture(const std::string& key) {
     return picture.get();
 }
 
+std::shared_ptr<const Picture> ContentStore::SharedPicture(const std::string& key) {
+    LoadPicture(key);
+    return Kept(Kind::Picture, key)->picture;
+}
+
 std::shared_ptr<AssetRequestHandle::State> ContentStore::StartAsync(Kind kind, const std::string& key) {
     CheckKey(key);
     StatePtr& slot = Map(kind)[key];

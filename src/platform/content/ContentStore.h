@@ -75,6 +75,9 @@ public:
     GameObject* LoadTemplate(const std::string& key);
     /// The picture of `key`, loaded now when needed.
     Picture* LoadPicture(const std::string& key);
+    /// The same picture, shared with the store: what the renderer is handed, so its copy on the
+    /// GPU lives as long as the picture and is uploaded once.
+    std::shared_ptr<const Picture> SharedPicture(const std::string& key);
     /// The mesh of the model `key` (<content>/assets/<key>.glb, see ModelFile), loaded now when
     /// needed and shared by every object that shows it. Throws like Load.
     std::shared_ptr<const Mesh> LoadModel(const std::string& key);

@@ -42,15 +42,15 @@ Vector4 ReadVector4(const TemplateContext::Json& j, TemplateContext& ctx) {
     return v;
 }
 
-// Pictures for UI sprites come from the current content store, which outlives every template.
+// Pictures for UI sprites are shared with the current content store.
 std::shared_ptr<const Sprite> LoadSprite(const std::string& key) {
-    Picture* picture = ContentStore::Current().LoadPicture(key);
+    std::shared_ptr<const Picture> picture = ContentStore::Current().SharedPicture(key);
     if (!picture) return nullptr;
     auto sprite = std::make_shared<Sprite>();
     sprite->key = key;
     sprite->width = picture->width;
     sprite->height = picture->height;
-    sprite->texture = std::shared_ptr<const Picture>(std::shared_ptr<const Picture>(), picture);
+    sprite->texture = std::move(picture);
     return sprite;
 }
 
@@ -78,8 +78,7 @@ Material ReadMaterial(const TemplateContext::Json& j, TemplateContext& ctx) {
         if (k == "color") {
             m.color = detail::ReadColor(it.value(), ctx);
         } else if (k == "texture") {
-            Picture* p = ContentStore::Current().LoadPicture(detail::ReadString(it.value(), ctx));
-            m.texture = std::shared_ptr<const Picture>(std::shared_ptr<const Picture>(), p);
+            m.texture = ContentStore::Current().SharedPicture(detail::ReadString(it.value(), ctx));
         } else if (k == "lit") {
             m.lit = detail::ReadBool(it.value(), ctx);
         } else if (k == "transparent") {

@@ -38,6 +38,8 @@ public:
     static SceneIndex& Index(Engine& e) { return e.sceneIndex(); }
     /// The scene's root objects.
     static const std::vector<GameObject*>& SceneRoots(const Engine& e) { return e.sceneRoots(); }
+    /// The lists behind the scene queries.
+    static SceneIndex& Index(Engine& e) { return e.sceneIndex(); }
     /// Resumes a coroutine after a wait of `kind`.
     static void ScheduleResume(Engine& e, coro::coroutine_handle<> h, std::shared_ptr<TaskState> state,
                                detail::WaitKind kind, double seconds) {

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "platform/scene/Engine.h"
-#include "platform/scene/EngineInternals.h"
 #include "platform/scene/GameObject.h"
 #include "support/EngineFixture.h"
 
@@ -34,7 +33,7 @@ void Walk(GameObject& go, std::vector<GameObject*>& out) {
 
 std::vector<GameObject*> WalkScene() {
     std::vector<GameObject*> out;
-    for (GameObject* root : EngineInternals::SceneRoots(Engine::Current())) Walk(*root, out);
+    for (GameObject* root : GameObject::SceneRoots()) Walk(*root, out);
     return out;
 }
 

@@ -60,7 +60,29 @@ size_t GlMeshBatches::KeyHash::operator()(const Key& k) const {
     return h ^ (static_cast<size_t>(k.lit) << 1) ^ (static_cast<size_t>(k.mirrored) << 2) ^ k.indexCount;
 }
 
-GlMeshBatches::GlMeshBatches() { glGenBuffers(1, &instanceVbo_); }
+GlMeshBatches::GlMeshBatches() {
+    glGenBuffers(1, &instanceVbo_);
+    glGenVertexArrays(1, &merged_.vao);
+    glGenBuffers(1, &merged_.vbo);
+    glGenBuffers(1, &merged_.ibo);
+    SetUpVertexArray(merged_);
+    merged_.valid = true;
+}
+
+void GlMeshBatches::SetUpVertexArray(GpuMesh& g) {
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    A::Point(A::kPosition, 3, GL_FLOAT, sizeof(MeshVertex), 0);
+    A::Point(A::kNormal, 3, GL_FLOAT, sizeof(MeshVertex), offsetof(MeshVertex, normal));
+    A::Point(A::kUv, 2, GL_FLOAT, sizeof(MeshVertex), offsetof(MeshVertex, uv));
+    // The per-instance attributes point into the instance buffer at each draw.
+    for (GLuint a = A::kModel0; a <= A::kEmission; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribDivisor(a, 1);
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+    glBindVertexArray(0);
+}
 
 GlMeshBatches::~GlMeshBatches() {
     for (auto& [ptr, m] : meshes_) {
@@ -69,6 +91,9 @@ GlMeshBatches::~GlMeshBatches() {
         glDeleteBuffers(1, &m->ibo);
     }
     glDeleteBuffers(1, &instanceVbo_);
+    glDeleteVertexArrays(1, &merged_.vao);
+    glDeleteBuffers(1, &merged_.vbo);
+    glDeleteBuffers(1, &merged_.ibo);
 }
 
 GlMeshBatches::GpuMesh* GlMeshBatches::MeshFor(const std::shared_ptr<const Mesh>& mesh, uint64_t frame,
@@ -79,18 +104,7 @@ GlMeshBatches::GpuMesh* GlMeshBatches::MeshFor(const std::shared_ptr<const Mesh>
         glGenVertexArrays(1, &slot->vao);
         glGenBuffers(1, &slot->vbo);
         glGenBuffers(1, &slot->ibo);
-        glBindVertexArray(slot->vao);
-        glBindBuffer(GL_ARRAY_BUFFER, slot->vbo);
-        A::Point(A::kPosition, 3, GL_FLOAT, sizeof(MeshVertex), 0);
-        A::Point(A::kNormal, 3, GL_FLOAT, sizeof(MeshVertex), offsetof(MeshVertex, normal));
-        A::Point(A::kUv, 2, GL_FLOAT, sizeof(MeshVertex), offsetof(MeshVertex, uv));
-        // The per-instance attributes point into the instance buffer at each draw.
-        for (GLuint a = A::kModel0; a <= A::kEmission; ++a) {
-            glEnableVertexAttribArray(a);
-            glVertexAttribDivisor(a, 1);
-        }
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, slot->ibo);
-        glBindVertexArray(0);
+        SetUpVertexArray(*slot);
         slot->owner.reset();
     }
     GpuMesh& g = *slot;
@@ -135,6 +149,7 @@ void GlMeshBatches::Collect(const RenderList& list, GlTextures& textures, uint64
     for (auto& data : bucketData_) data.clear();
     bucketIndex_.clear();
     bucketKeys_.clear();
+    bucketMeshes_.clear();
     transparent_.clear();
     blobs_.clear();
     instances_.clear();
@@ -184,15 +199,23 @@ void GlMeshBatches::Collect(const RenderList& list, GlTextures& textures, uint64
             auto [it, added] = bucketIndex_.emplace(key, bucketKeys_.size());
             if (added) {
                 bucketKeys_.push_back(key);
+                bucketMeshes_.push_back(item.mesh.get());
                 if (bucketData_.size() < bucketKeys_.size()) bucketData_.emplace_back();
             }
             bucketData_[it->second].push_back(inst);
         }
     }
 
+    const std::vector<char> merged = MergeSmallMeshes();
     for (size_t b = 0; b < bucketKeys_.size(); ++b) {
+        if (merged[b]) continue;
         batches_.push_back({bucketKeys_[b], instances_.size(), bucketData_[b].size()});
         instances_.insert(instances_.end(), bucketData_[b].begin(), bucketData_[b].end());
+    }
+    for (Batch& batch : mergedBatches_) {
+        batch.first = instances_.size();
+        instances_.push_back(mergedInstances_[&batch - mergedBatches_.data()]);
+        batches_.push_back(batch);
     }
     opaqueBatches_ = batches_.size();
     // Far to near; neighbours that share everything still share one draw.
@@ -211,6 +234,87 @@ void GlMeshBatches::Collect(const RenderList& list, GlTextures& textures, uint64
         glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW);  // orphan last frame's copy
         glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, instances_.data());
     }
+}
+
+std::vector<char> GlMeshBatches::MergeSmallMeshes() {
+    std::vector<char> merged(bucketKeys_.size(), 0);
+    mergedVertices_.clear();
+    mergedIndices_.clear();
+    mergedBatches_.clear();
+    mergedInstances_.clear();
+    // Looks of the candidates, each with the buckets that share it (a frame has a few looks).
+    struct Look {
+        const Key* key;
+        const InstanceData* data;
+        std::vector<size_t> buckets;
+    };
+    std::vector<Look> looks;
+    for (size_t b = 0; b < bucketKeys_.size(); ++b) {
+        if (bucketData_[b].size() != 1 || bucketMeshes_[b]->vertices.size() > kMergeVertexLimit) continue;
+        const Key& k = bucketKeys_[b];
+        const InstanceData& d = bucketData_[b].front();
+        auto same = [&](const Look& l) {
+            return l.key->texture == k.texture && l.key->lit == k.lit && l.key->mirrored == k.mirrored &&
+                   std::memcmp(l.data->color, d.color, sizeof d.color) == 0 &&
+                   std::memcmp(l.data->emission, d.emission, sizeof d.emission) == 0;
+        };
+        auto it = std::find_if(looks.begin(), looks.end(), same);
+        if (it == looks.end()) it = looks.insert(looks.end(), Look{&k, &d, {}});
+        it->buckets.push_back(b);
+    }
+    // Where each merged mesh's world-space vertices start, by mesh and model matrix: both
+    // sub-meshes of a piece share them.
+    std::unordered_map<const Mesh*, std::vector<std::pair<const float*, uint32_t>>> firstVertex;
+    for (const Look& look : looks) {
+        if (look.buckets.size() < 2) continue;
+        const uint32_t indexStart = static_cast<uint32_t>(mergedIndices_.size());
+        for (size_t b : look.buckets) {
+            merged[b] = 1;
+            const Mesh& mesh = *bucketMeshes_[b];
+            const float* m = bucketData_[b].front().model;
+            auto& placed = firstVertex[&mesh];
+            auto at = std::find_if(placed.begin(), placed.end(),
+                                   [m](const auto& p) { return std::memcmp(p.first, m, 16 * sizeof(float)) == 0; });
+            if (at == placed.end()) {
+                at = placed.insert(placed.end(), {m, static_cast<uint32_t>(mergedVertices_.size())});
+                const Vector3 c0{m[0], m[1], m[2]}, c1{m[4], m[5], m[6]}, c2{m[8], m[9], m[10]};
+                // Normals go through the cofactor matrix as in the mesh shader, turned outward
+                // again under mirroring.
+                const float side = Vector3::Dot(c0, Vector3::Cross(c1, c2)) < 0.0f ? -1.0f : 1.0f;
+                const Vector3 n0 = Vector3::Cross(c1, c2) * side, n1 = Vector3::Cross(c2, c0) * side,
+                              n2 = Vector3::Cross(c0, c1) * side;
+                const Vector3 t{m[12], m[13], m[14]};
+                for (const MeshVertex& v : mesh.vertices) {
+                    const Vector3& p = v.position;
+                    const Vector3& n = v.normal;
+                    mergedVertices_.push_back(
+                        {c0 * p.x + c1 * p.y + c2 * p.z + t, n0 * n.x + n1 * n.y + n2 * n.z, v.uv});
+                }
+            }
+            const Key& k = bucketKeys_[b];
+            for (uint32_t i = k.indexStart; i < k.indexStart + k.indexCount; ++i)
+                mergedIndices_.push_back(at->second + mesh.indices[i]);
+        }
+        const Key& k = *look.key;
+        Key key{&merged_, indexStart, static_cast<uint32_t>(mergedIndices_.size()) - indexStart, k.texture, k.lit,
+                k.mirrored};
+        InstanceData inst = *look.data;
+        const Matrix4x4 identity;
+        std::memcpy(inst.model, identity.m, sizeof inst.model);
+        mergedBatches_.push_back({key, 0, 1});
+        mergedInstances_.push_back(inst);
+    }
+    if (!mergedIndices_.empty()) {
+        glBindVertexArray(0);
+        glBindBuffer(GL_ARRAY_BUFFER, merged_.vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mergedVertices_.size() * sizeof(MeshVertex)),
+                     mergedVertices_.data(), GL_STREAM_DRAW);
+        glBindVertexArray(merged_.vao);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mergedIndices_.size() * 4),
+                     mergedIndices_.data(), GL_STREAM_DRAW);
+        glBindVertexArray(0);
+    }
+    return merged;
 }
 
 void GlMeshBatches::DrawOpaque(const RenderList& list, GlPrograms& programs, GLuint sampler, GlRenderStats& stats) {

@@ -22,6 +22,11 @@ class GlTextures;
 /// texture, lit, mirrored), one draw per group; transparent ones are drawn far to near, with
 /// neighbours that share everything still sharing a draw. All instances of a frame go up in
 /// one buffer.
+///
+/// Small meshes drawn once each (the pieces of cut fruit, every one with a mesh of its own) would
+/// cost a draw per piece and sub-mesh; those that look alike (texture, colour, emission, gloss,
+/// lit, mirrored) are moved to world space into one buffer filled each frame and drawn together,
+/// one draw per look.
 class GlMeshBatches {
 public:
     /// A soft dark disc on the ground under an item that casts a shadow.
@@ -87,8 +92,16 @@ private:
         InstanceData data;
     };
 
+    /// Meshes with more vertices than this are not merged (moving them costs more than a draw).
+    static constexpr size_t kMergeVertexLimit = 2048;
+
     /// The GPU copy of a mesh, uploaded first when new or changed; null when it cannot be drawn.
     GpuMesh* MeshFor(const std::shared_ptr<const Mesh>& mesh, uint64_t frame, GlRenderStats& stats);
+    /// A vertex array over `vbo` and `ibo` in the mesh layout, per-instance attributes on.
+    static void SetUpVertexArray(GpuMesh& g);
+    /// Merges the opaque buckets of small meshes drawn once into per-look draws of merged_;
+    /// true for each bucket that was merged.
+    std::vector<char> MergeSmallMeshes();
     void Draw(const RenderList& list, GlPrograms& programs, GLuint sampler, size_t begin, size_t end, bool transparent,
               GlRenderStats& stats);
 
@@ -96,12 +109,19 @@ private:
     GLuint instanceVbo_ = 0;
     std::unordered_map<Key, size_t, KeyHash> bucketIndex_;
     std::vector<Key> bucketKeys_;
+    std::vector<const Mesh*> bucketMeshes_;
     std::vector<std::vector<InstanceData>> bucketData_;
     std::vector<Transparent> transparent_;
     std::vector<InstanceData> instances_;
     std::vector<Batch> batches_;
     size_t opaqueBatches_ = 0;
     std::vector<Blob> blobs_;
+    // The frame's merged small meshes, in world space.
+    GpuMesh merged_;
+    std::vector<MeshVertex> mergedVertices_;
+    std::vector<uint32_t> mergedIndices_;
+    std::vector<Batch> mergedBatches_;
+    std::vector<InstanceData> mergedInstances_;
 };
 
 }  // namespace platform

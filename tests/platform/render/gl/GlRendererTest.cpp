@@ -271,6 +271,51 @@ TEST_F(GlRendererTest, AHundredItemsOfFiveMeshesAreInstanced) {
     EXPECT_EQ(s.drawCalls, 1 + 5 + 1) << "sky, one draw per mesh, one for all blob shadows";
 }
 
+// Cut pieces each carry a mesh of their own. Pieces that look alike share one draw per look
+// (skin and cut face), and the picture is the one the same pieces give drawn one by one.
+TEST_F(GlRendererTest, AHundredPiecesWithMeshesOfTheirOwnDrawInOneCallPerLook) {
+    // A cube whose last two faces are the "cut face" sub-mesh.
+    auto piece = [] {
+        auto m = MakeCube();
+        m->subMeshes = {{0, 24}, {24, 12}};
+        return m;
+    };
+    std::vector<std::shared_ptr<Mesh>> shared;
+    for (int i = 0; i < 5; ++i) shared.push_back(piece());
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> u(0.0f, 1.0f);
+    std::vector<DrawItem> items;
+    for (int i = 0; i < 100; ++i) {
+        // Every fourth piece is mirrored, as a cut through a mirrored fruit leaves it.
+        Vector3 scale = Vector3::One() * (0.15f + 0.1f * u(rng));
+        if (i % 4 == 0) scale.x = -scale.x;
+        DrawItem item = Item(shared[i % 5], {u(rng) * 2 - 1, u(rng) * 3 - 1.5f, u(rng) * 4},
+                             Color(0.2f * (i % 5), 1.0f - 0.2f * (i % 5), 0.5f),
+                             Quaternion::Euler(u(rng) * 360, u(rng) * 360, u(rng) * 360), scale);
+        item.cutMaterial = Unlit(Color(1.0f, 0.9f, 0.2f * (i % 5)));
+        items.push_back(item);
+    }
+    list_.items = items;
+    Frame oneByOne = Draw();
+
+    for (DrawItem& item : items) item.mesh = piece();
+    list_.items = items;
+    Frame merged = Draw();
+    const GlRenderer::Stats& s = renderer_->LastStats();
+    EXPECT_EQ(s.culled, 0);
+    EXPECT_EQ(s.drawCalls, 1 + 5 * 2 * 2) << "sky, then per fruit look: skin and cut face, plain and mirrored";
+    EXPECT_LT(s.drawCalls, 40);
+    EXPECT_EQ(s.triangles, 1 + 100 * 12) << "every piece is drawn whole";
+    int differ = 0;
+    for (size_t i = 0; i < merged.rgba.size(); i += 4)
+        for (size_t c = 0; c < 3; ++c)
+            if (std::abs(int(merged.rgba[i + c]) - int(oneByOne.rgba[i + c])) > 8) {
+                ++differ;
+                break;
+            }
+    EXPECT_LT(differ, kWidth * kHeight / 200) << "the merged pieces look as drawn one by one";
+}
+
 TEST_F(GlRendererTest, ItemsOutsideTheViewAreCulled) {
     list_.items.push_back(Item(MakeCube(), {0, 0, 0}, Color::White()));
     list_.items.push_back(Item(MakeCube(), {0, 0, -20}, Color::White()));  // behind the camera
