@@ -30,7 +30,9 @@ TEST_F(VornixTest, RunWinAndShareChangeNothingAndRaiseNoFailure) {
     bridge.ShowVideoAd([&] { ++actions; });
     engine().RunFor(1.0f);
     EXPECT_EQ(actions, 0);
-    EXPECT_TRUE(platform::Debug::Captured().empty());
+    // The bridge logs nothing of its own (reading the settings may note what it does not mask).
+    for (const std::string& line : platform::Debug::CapturedTexts())
+        EXPECT_EQ(line.rfind("settings: ", 0), 0u) << line;
     EXPECT_EQ(engine().objectCount(), 0u);
 }
 

@@ -66,7 +66,7 @@ void GameObject::SetTag(const std::string& tag) {
     tag_ = tag;
 }
 
-SceneIndex& GameObject::Index() { return Engine::Current().sceneIndex(); }
+SceneIndex& GameObject::Index() { return EngineInternals::Index(Engine::Current()); }
 
 GameObject* GameObject::Instantiate(const GameObject& original, Transform* parent) {
     EngineInternals::OptionalHookScope hooks;

@@ -13,10 +13,12 @@ using namespace platform;
 
 namespace {
 
-std::vector<uint8_t> ReadFont(const std::string& file) {
-    std::ifstream in(std::string(ORCHARD_TEST_CONTENT_DIR) + "/fonts/" + file, std::ios::binary);
+std::vector<uint8_t> ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
+
+std::vector<uint8_t> ReadFont(const std::string& file) { return ReadFile(std::string(ORCHARD_TEST_CONTENT_DIR) + "/fonts/" + file); }
 
 // Everything the game asks of a font: glyph lookup, advances, kerning, and baked outlines.
 void UseFont(const std::shared_ptr<Font>& font) {
@@ -80,7 +82,10 @@ TEST(FontCheck, DamagedBytesAreRefusedOrSafeToUse) {
 
 // Hand-made faults the decoder would follow out of the file or forever.
 TEST(FontCheck, OffsetsOutsideTheFileAndComponentCyclesAreRefused) {
-    const std::vector<uint8_t> whole = ReadFont("DejaVuSans.ttf");
+    // The whole system font: the shipped ones are cut to the game's characters, none of which
+    // is drawn from other glyphs, and the cycle below needs a composite glyph.
+    const std::vector<uint8_t> whole = ReadFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    ASSERT_FALSE(whole.empty()) << "fonts-dejavu-core is installed";
     auto u16 = [](const std::vector<uint8_t>& b, size_t p) { return static_cast<uint32_t>(b[p] << 8 | b[p + 1]); };
     auto u32 = [&](const std::vector<uint8_t>& b, size_t p) { return u16(b, p) << 16 | u16(b, p + 2); };
     auto put32 = [](std::vector<uint8_t>& b, size_t p, uint32_t v) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/scene/Engine.h"
+#include "platform/scene/EngineInternals.h"
 #include "platform/scene/GameObject.h"
 #include "support/EngineFixture.h"
 
@@ -33,7 +34,7 @@ void Walk(GameObject& go, std::vector<GameObject*>& out) {
 
 std::vector<GameObject*> WalkScene() {
     std::vector<GameObject*> out;
-    for (GameObject* root : Engine::Current().sceneRoots()) Walk(*root, out);
+    for (GameObject* root : EngineInternals::SceneRoots(Engine::Current())) Walk(*root, out);
     return out;
 }
 
