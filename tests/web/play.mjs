@@ -237,10 +237,12 @@ async function main() {
   }
   try {
     const phoneFirst = await touchChecks(browser, url);
-    const download = [...sent.values()].reduce((a, b) => a + b, 0);
+    // What the first visit downloaded (one load of the page).
+    const firstVisit = new Map(sent);
+    const download = [...firstVisit.values()].reduce((a, b) => a + b, 0);
     const level = await levelChecks(browser, url);
-    const parts = [...sent.entries()].map(([p, n]) => `${p.slice(1)} ${(n / 1024).toFixed(0)} KB`).join(", ");
-    console.log(`test-web: download ${(download / 1024).toFixed(0)} KB gzip in total on the first load (${parts} over both visits)`);
+    const parts = [...firstVisit.entries()].map(([p, n]) => `${p.slice(1)} ${(n / 1024).toFixed(0)} KB`).join(", ");
+    console.log(`test-web: download ${(download / 1024).toFixed(0)} KB gzip in total (${parts})`);
     console.log(`test-web: first frame ${phoneFirst.toFixed(0)} ms after navigation at 390 x 844 x 2, ${level.firstAt.toFixed(0)} ms at 540 x 960`);
     console.log(`test-web: ${level.fps.toFixed(1)} frames per second under SwiftShader at 540 x 960 (the bot playing)`);
     check(download < maxDownload, `the page downloads under 1 MB gzip (${(download / 1024).toFixed(0)} KB)`);
