@@ -69,17 +69,18 @@ SWORDS = {
 
 def sword(row, trails):
     sid = int(row["id"])
-    blade, guard, handle, length, width, glow = SWORDS.get(sid, SWORDS[1])
+    _blade, _guard, _handle, length, width, glow = SWORDS.get(sid, SWORDS[1])
     variants = []
     for t in trails:
         color = t["color"]
         # The weapon's local +X points up the screen and +Z to the right (see Player::SetWeapon).
+        # The model (tools/make_models.py): a pointed blade from the guard along +X, the grip and
+        # pommel behind it, coloured by the sword's picture.
         variants.append(node(t["name"], active=(t["id"] == "1"), children=[
-            node("handle", (-0.14, 0, 0), rotation=(0, 0, 90), scale=(0.05, 0.11, 0.05),
-                 components=mesh("cylinder", handle, 0.2)),
-            node("guard", (0.0, 0, 0), scale=(0.035, 0.045, 0.22), components=mesh("box", guard, 0.5)),
-            node("blade", (0.03 + length / 2, 0, 0), scale=(length, 0.02, width),
-                 components=mesh("box", blade, 0.9, emission=glow)),
+            node("model", components=[
+                {"type": "MeshFilter", "model": "models/sword%d" % sid},
+                {"type": "MeshRenderer", "material": {"texture": "textures/sword%d" % sid, "gloss": 0.9,
+                                                      "emission": glow}}]),
             node("tip", (0.03 + length, 0, 0), components=[{
                 "type": "TrailRenderer", "time": 0.25, "startWidth": 0.12, "endWidth": 0.0,
                 "startColor": color + "CC", "endColor": color + "00", "minVertexDistance": 0.03}]),

@@ -22,6 +22,8 @@ import random
 import struct
 import zlib
 
+from make_items import SWORDS
+
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 MODELS = os.path.join(ROOT, "content", "assets", "models")
 TEXTURES = os.path.join(ROOT, "content", "assets", "textures")
@@ -578,7 +580,20 @@ def fruit_colours():
     return {r["path"].split("/")[-1]: (r["skinColor"], r["fleshColor"]) for r in rows}
 
 
-SWORD_SIZES = {1: (0.6, 0.1), 2: (0.66, 0.085), 3: (0.72, 0.065), 4: (0.66, 0.1), 5: (0.7, 0.085), 6: (0.62, 0.14)}
+def sword_texture(path, blade, guard, handle):
+    """The sword picture: blade top-left, guard top-right, grip bottom-left (wrapped in bands),
+    pommel bottom-right, matching the spots the sword model samples."""
+    b, g, h = hex_rgb(blade), hex_rgb(guard), hex_rgb(handle)
+
+    def pixel(x, y):
+        u, v = (x + 0.5) / 16, (y + 0.5) / 16
+        if v < 0.5:
+            c = b if u < 0.5 else g
+        else:
+            c = (shade(h, 1.15) if int(v * 16) % 2 else h) if u < 0.5 else shade(g, 1.1)
+        return tuple(c) + (255,)
+
+    png(path, 16, 16, pixel)
 
 
 def main():
@@ -592,8 +607,9 @@ def main():
         write_glb(os.path.join(MODELS, name + ".glb"), shape)
         skin_texture(os.path.join(TEXTURES, name + "_skin.png"), skin, look=skin_look)
         flesh_texture(os.path.join(TEXTURES, name + "_flesh.png"), juice, **flesh)
-    for sid, (length, width) in SWORD_SIZES.items():
+    for sid, (blade, guard, handle, length, width, _glow) in SWORDS.items():
         write_glb(os.path.join(MODELS, "sword%d.glb" % sid), sword(length, width))
+        sword_texture(os.path.join(TEXTURES, "sword%d.png" % sid), blade, guard, handle)
     print("make_models: wrote %d models and %d textures" % (len(os.listdir(MODELS)), len(os.listdir(TEXTURES))))
 
 
