@@ -32,6 +32,12 @@ using platform::Vector3;
 
 namespace {
 
+// A clip's resource name without its extension ("sfx_cut_1.wav" -> "sfx_cut_1").
+std::string SoundName(const std::string& clip) {
+    const size_t dot = clip.rfind('.');
+    return dot == std::string::npos ? clip : clip.substr(0, dot);
+}
+
 // The shown page carrying window component W (hidden pages are inactive and not found).
 template <typename W>
 GameObject* ShownWindow() {
@@ -63,7 +69,19 @@ void AutoPlayer::WatchEvents() {
     watching_ = true;
     platform::Engine& engine = platform::Engine::Current();
     engine.GetSystem<PlayRecord>().listener = [this](const PlayEvent& event) { OnPlay(event); };
-    sounds_ = engine.GetSystem<platform::AudioSystem>().playCount();
+    engine.GetSystem<platform::AudioSystem>().SetPlayListener([this](const platform::AudioClip& clip) {
+        char text[160];
+        std::snprintf(text, sizeof text, "{\"event\":\"sound\",\"t\":%.3f,\"name\":\"%s\"}", LevelSeconds(),
+                      SoundName(clip.name()).c_str());
+        Line(text);
+    });
+}
+
+void AutoPlayer::OnDestroy() {
+    if (!watching_) return;
+    platform::Engine& engine = platform::Engine::Current();
+    engine.GetSystem<PlayRecord>().listener = nullptr;
+    engine.GetSystem<platform::AudioSystem>().SetPlayListener(nullptr);
 }
 
 void AutoPlayer::OnPlay(const PlayEvent& event) {
@@ -92,20 +110,13 @@ void AutoPlayer::OnGiftHit() {
     Line(text);
 }
 
-// Sounds and slow motion are read off the engine once a frame; the pace of the run (seconds
+// Slow motion is read off the engine once a frame; the pace of the run (seconds
 // to the first throw, the longest stretch with no whole fruit in flight and the gift not yet
 // reached) is followed here too.
 void AutoPlayer::TrackPace(bool running) {
     if (!watching_) return;
     char text[128];
     double t = LevelSeconds();
-    int sounds = platform::Engine::Current().GetSystem<platform::AudioSystem>().playCount();
-    const GM& gm = GM::Instance();
-    std::string name = gm.audioClip ? gm.audioClip->name() : "sound";
-    for (; sounds_ < sounds; ++sounds_) {
-        std::snprintf(text, sizeof text, "{\"event\":\"sound\",\"t\":%.3f,\"name\":\"%s\"}", t, name.c_str());
-        Line(text);
-    }
     bool slow = platform::Time::timeScale() < 1.0f;
     if (slow != slow_) {
         slow_ = slow;

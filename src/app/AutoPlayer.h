@@ -27,6 +27,8 @@ public:
     void OnCreate() override;
     void OnFrame() override;
     void OnQuit() override;
+    /// Stops the event lines: the engine's listeners must not outlive the bot.
+    void OnDestroy() override;
 
     /// Levels finished so far (won or lost).
     int played() const { return won_ + lost_; }
@@ -60,7 +62,6 @@ private:
     // Event lines: what was last seen, and the pace of the current run.
     bool watching_ = false;
     double levelRealStart_ = 0.0;
-    int sounds_ = 0;
     bool slow_ = false;
     bool running_ = false;
     bool levelOver_ = false;

@@ -34,6 +34,7 @@ protected:
         GameBoot::BuildStartScene();
         engine().GetSystem<PlayRecord>().listener = [this](const PlayEvent& e) { reports.push_back(e); };
         EventCenter::AddListener(EventType::on_slice_big, CallBack<>([this] { ++giftHits; }));
+        CountSliceSounds();
         AutoPlayer* bot = GameObject::Create("AutoPlayer")->AddComponent<AutoPlayer>();
         bot->miss = miss;
         return *bot;
@@ -48,10 +49,17 @@ protected:
             if (e.kind == kind) out.push_back(e);
         return out;
     }
-    int Sounds() { return engine().GetSystem<AudioSystem>().playCount(); }
+    // Counts plays of the slice sound and its variants; the win, the loss and the windows have
+    // sounds of their own.
+    void CountSliceSounds() {
+        engine().GetSystem<AudioSystem>().SetPlayListener([this](const AudioClip& clip) {
+            if (clip.name().rfind("sound.", 0) == 0 || clip.name().rfind("sfx_cut_", 0) == 0) ++sliceSounds;
+        });
+    }
 
     std::vector<PlayEvent> reports;
     int giftHits = 0;
+    int sliceSounds = 0;
 };
 
 class NeverCuttingTest : public FairPlayTest, public ::testing::WithParamInterface<int> {};
@@ -79,7 +87,6 @@ INSTANTIATE_TEST_SUITE_P(Levels, NeverCuttingTest, ::testing::Range(1, 41));
 // pieces, and every paid cut or gift hit plays the slice sound once.
 TEST_F(FairPlayTest, ACuttingPlayerWinsTheFirstTwentyLevelsAndEveryCutGivesTwoPieces) {
     AutoPlayer& bot = StartBot(1, false);
-    int soundsBefore = Sounds();
     PlayUntil(bot, 20);
     EXPECT_EQ(bot.won(), 20);
     EXPECT_EQ(bot.lost(), 0);
@@ -92,7 +99,7 @@ TEST_F(FairPlayTest, ACuttingPlayerWinsTheFirstTwentyLevelsAndEveryCutGivesTwoPi
         EXPECT_EQ(c.pieces, 2);
     }
     EXPECT_GT(whole, 60) << "fruit came along all twenty courses";
-    EXPECT_EQ(Sounds() - soundsBefore, static_cast<int>(cuts.size()) + giftHits);
+    EXPECT_EQ(sliceSounds, static_cast<int>(cuts.size()) + giftHits);
     EXPECT_TRUE(Reports(PlayEvent::Kind::breach).empty());
     EXPECT_EQ(Debug::ErrorCount(), 0);
 }
@@ -104,6 +111,7 @@ TEST_F(FairPlayTest, AStrokeCrossingAFruitTwiceInConsecutiveFramesPaysOnce) {
     ContentStore::Current().SetWorkerThreads(false);
     GameBoot::BuildStartScene();
     engine().GetSystem<PlayRecord>().listener = [this](const PlayEvent& e) { reports.push_back(e); };
+    CountSliceSounds();
     GameObject* fruit = GameLoader::Instance().LoadFruit(2);
     fruit->transform().SetPosition({0, 20, 10});
     fruit->GetComponent<Rigidbody>()->useGravity = false;
@@ -116,14 +124,14 @@ TEST_F(FairPlayTest, AStrokeCrossingAFruitTwiceInConsecutiveFramesPaysOnce) {
     blade->size = {0.6f, 0.5f, 0.1f};
     blade->isTrigger = true;
     int money = GameData::Instance()._gameData._money;
-    int sounds = Sounds();
+    const int sounds = sliceSounds;
     for (float x : {0.0f, 2.0f, 0.1f, 2.0f}) {
         sword->transform().SetPosition(fruit->transform().position() + Vector3{x, 0, 0});
         engine().Frame(Time::fixedDeltaTime());
     }
     for (int i = 0; i < 200 && Reports(PlayEvent::Kind::cut).empty(); ++i) engine().Frame();
     EXPECT_EQ(GameData::Instance()._gameData._money, money + 30);
-    EXPECT_EQ(Sounds(), sounds + 1);
+    EXPECT_EQ(sliceSounds, sounds + 1);
     std::vector<PlayEvent> cuts = Reports(PlayEvent::Kind::cut);
     ASSERT_EQ(cuts.size(), 1u);
     EXPECT_EQ(cuts[0].pieces, 2);

@@ -14,6 +14,7 @@ void AudioSystem::SetBackend(std::unique_ptr<AudioBackend> backend) {
 void AudioSystem::Play(const AudioClip& clip, float volume, float pitch) {
     ++playCount_;
     backend_->Play(clip, volume, pitch);
+    if (listener_) listener_(clip);
 }
 
 }  // namespace platform

@@ -34,8 +34,6 @@ public:
     static void OnComponentDead(Engine& e, Component& c) { e.OnComponentDead(c); }
     static void AddRoot(Engine& e, GameObject* go) { e.AddRoot(go); }
     static void RemoveRoot(Engine& e, GameObject* go) { e.RemoveRoot(go); }
-    /// The lists of objects by tag and components by type that the scene queries read.
-    static SceneIndex& Index(Engine& e) { return e.sceneIndex(); }
     /// The scene's root objects.
     static const std::vector<GameObject*>& SceneRoots(const Engine& e) { return e.sceneRoots(); }
     /// The lists behind the scene queries.
