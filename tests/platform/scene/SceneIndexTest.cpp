@@ -68,15 +68,19 @@ class Asker : public Component {
     PLATFORM_COMPONENT(Asker)
 
 public:
-    std::vector<size_t> seen;
+    // Kept outside the component, which is freed when destroyed.
+    static std::vector<size_t>& seen() {
+        static std::vector<size_t> answers;
+        return answers;
+    }
     void OnCreate() override { Ask(); }
     void OnDisable() override { Ask(); }
     void OnDestroy() override { Ask(); }
 
 private:
     void Ask() {
-        seen.push_back(GameObject::FindObjectsOfType<Asker>().size());
-        seen.push_back(GameObject::FindGameObjectsWithTag("fruit").size());
+        seen().push_back(GameObject::FindObjectsOfType<Asker>().size());
+        seen().push_back(GameObject::FindGameObjectsWithTag("fruit").size());
     }
 };
 
@@ -148,13 +152,14 @@ TEST_F(SceneIndexTest, QueriesAnswerAsAWalkOfTheSceneAfterEveryChange) {
 TEST_F(SceneIndexTest, AnObjectLeavingTheSceneIsGoneFromQueriesInItsOwnHooks) {
     GameObject* go = GameObject::Create("asker");
     go->SetTag("fruit");
-    Asker* asker = go->AddComponent<Asker>();
-    EXPECT_EQ(asker->seen, (std::vector<size_t>{1, 1})) << "found from its own creation hook";
-    asker->seen.clear();
+    Asker::seen().clear();
+    go->AddComponent<Asker>();
+    EXPECT_EQ(Asker::seen(), (std::vector<size_t>{1, 1})) << "found from its own creation hook";
+    Asker::seen().clear();
     go->SetActive(false);
-    EXPECT_EQ(asker->seen, (std::vector<size_t>{0, 0})) << "deactivated before its disable hook";
+    EXPECT_EQ(Asker::seen(), (std::vector<size_t>{0, 0})) << "deactivated before its disable hook";
     go->SetActive(true);
-    asker->seen.clear();
+    Asker::seen().clear();
     Object::DestroyImmediate(go);
-    EXPECT_EQ(asker->seen, (std::vector<size_t>{0, 0, 0, 0})) << "gone before its disable and destroy hooks";
+    EXPECT_EQ(Asker::seen(), (std::vector<size_t>{0, 0, 0, 0})) << "gone before its disable and destroy hooks";
 }
