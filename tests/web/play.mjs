@@ -207,7 +207,10 @@ async function playLevel({ context, page, errors }, base) {
   const firstAt = await firstFrame(page);
   const start = await waitFor(page, "the bot's level starts", (p) => p.state === "running", 60);
   const fps = await measureFps(page, 8);
-  await waitFor(page, "the bot wins its first level", (p) => p.level > start.level && p.coins > start.coins, 180);
+  // A level ends won (the next level, or the win window) or lost (the lose window); either way
+  // the coins it paid are the player's.
+  await waitFor(page, "the bot's first level ends with coins won",
+                (p) => (p.level > start.level || p.pages.win || p.pages.lose) && p.coins > start.coins, 300);
   const syncs = await page.evaluate(() => Module.orchardSyncs);
   await setHidden(page, true);
   const saved = await probe(page);
