@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "core/GameComponents.h"
+#include "app/GameComponents.h"
 #include "platform/app/Application.h"
 #include "platform/content/ComponentRegistry.h"
 #include "platform/content/TemplateLoader.h"
