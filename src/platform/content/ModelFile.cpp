@@ -1,20 +1,9 @@
 #include "platform/content/ModelFile.h"
 
-#define TINYGLTF_NO_STB_IMAGE
-#define TINYGLTF_NO_STB_IMAGE_WRITE
-#define TINYGLTF_NO_EXTERNAL_IMAGE
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-#endif
-#include <tiny_gltf.h>
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
-
 #include <cstring>
 
 #include "platform/content/ContentError.h"
+#include "platform/content/TinyGltf.h"
 #include "platform/math/Matrix4x4.h"
 #include "platform/math/Quaternion.h"
 
