@@ -59,6 +59,7 @@ void Release(Transform& fruit, const Ref<Transform>& target) {
     flight->End = player;
     flight->speed = kFlightStep;
     PlayRecord::Report({PlayEvent::Kind::thrown});
+    if (GM::Exists()) GM::Instance().PlayEffect("throw", 0.6f);
 }
 
 }  // namespace

@@ -55,6 +55,8 @@ void GiftFruit::OnTriggerEnter(platform::Collider& other) {
         effect->Play();
         count += 1;
         GM::Instance().PlaySound();
+        // A deep thump under the slice sound: the big gift answers every stroke.
+        GM::Instance().PlayEffect("gift_hit");
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/GM.h"
 #include "platform/scene/GameObject.h"
 #include "platform/time/Time.h"
 
@@ -38,6 +39,8 @@ void SlowTime::OnFrame() {
     removeCollider.clear();
 
     if (!fruitList.empty() && slowTime < maxSlowTime) {
+        // The low whoosh of time slowing, once per stretch.
+        if (Time::timeScale() >= 1.0f && GM::Exists()) GM::Instance().PlayEffect("slow", 0.7f);
         Time::SetTimeScale(kSlowScale);
         Time::SetFixedDeltaTime(Time::timeScale() * kFixedStep);
         // The frame's delta was measured at the scale in force when it began, so the first
