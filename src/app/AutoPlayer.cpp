@@ -7,6 +7,7 @@
 
 #include "core/CallBack.h"
 #include "core/EventCenter.h"
+#include "core/EventCenterError.h"
 #include "core/GM.h"
 #include "core/GameData.h"
 #include "core/RefHolder.h"
@@ -78,6 +79,17 @@ void AutoPlayer::WatchEvents() {
 }
 
 void AutoPlayer::OnDestroy() {
+    // The bus may already have been cleared (a test resetting it first): nothing is left to take.
+    auto remove = [this](EventType type, void (AutoPlayer::*method)()) {
+        try {
+            EventCenter::RemoveListener(type, CallBack<>(this, method));
+        } catch (const EventCenterError&) {
+        }
+    };
+    remove(EventType::win, &AutoPlayer::OnWin);
+    remove(EventType::lose, &AutoPlayer::OnLose);
+    remove(EventType::level_changed, &AutoPlayer::OnLevelChanged);
+    remove(EventType::on_slice_big, &AutoPlayer::OnGiftHit);
     if (!watching_) return;
     platform::Engine& engine = platform::Engine::Current();
     engine.GetSystem<PlayRecord>().listener = nullptr;

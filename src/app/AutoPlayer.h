@@ -27,7 +27,8 @@ public:
     void OnCreate() override;
     void OnFrame() override;
     void OnQuit() override;
-    /// Stops the event lines: the engine's listeners must not outlive the bot.
+    /// Takes the bot's listeners off the event bus and the engine: none may outlive the bot (a
+    /// test or a host may remove it while the game goes on).
     void OnDestroy() override;
 
     /// Levels finished so far (won or lost).

@@ -125,8 +125,10 @@ TEST_F(FairPlayTest, AStrokeCrossingAFruitTwiceInConsecutiveFramesPaysOnce) {
     blade->isTrigger = true;
     int money = GameData::Instance()._gameData._money;
     const int sounds = sliceSounds;
+    // The fruit hangs still; once cut it may be gone, so the strokes aim at where it was.
+    const Vector3 at = fruit->transform().position();
     for (float x : {0.0f, 2.0f, 0.1f, 2.0f}) {
-        sword->transform().SetPosition(fruit->transform().position() + Vector3{x, 0, 0});
+        sword->transform().SetPosition(at + Vector3{x, 0, 0});
         engine().Frame(Time::fixedDeltaTime());
     }
     for (int i = 0; i < 200 && Reports(PlayEvent::Kind::cut).empty(); ++i) engine().Frame();
