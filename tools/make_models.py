@@ -372,7 +372,7 @@ def shade(c, f):
 def skin_texture(path, body, stem="#5B3A1E", leaf="#3F8F2F", look=None):
     """The skin picture: the body pattern left of BODY_U, stem and leaf colours to the right.
     `look(u, v, base)` paints the body; u runs round the fruit, v from top (0) to bottom (1)."""
-    rng = random.Random(path)
+    rng = random.Random(os.path.basename(path))  # the same grain in every checkout
     grain = [[rng.random() for _ in range(SKIN_SIZE)] for _ in range(SKIN_SIZE)]
     base, stem_c, leaf_c = hex_rgb(body), hex_rgb(stem), hex_rgb(leaf)
 
