@@ -3,7 +3,7 @@
 
 Writes glTF 2.0 binary models (content/assets/models/<name>.glb) and PNG textures
 (content/assets/textures/<name>.png): each fruit with its skin texture and the flesh texture its
-cut face shows, and the swords of the shop. Everything is generated here from a few numbers, so a
+cut face shows, and the swords of the shop; and the slow-motion vignette (content/assets/ui). Everything is generated here from a few numbers, so a
 shape is changed in one place and the files are made again:
 
     python3 tools/make_models.py
@@ -570,6 +570,20 @@ def fruits():
     }
 
 
+def vignette(path):
+    """The slow-motion vignette (content/assets/ui): white, clear in the middle and thickening
+    toward the edges; the game tints it and fades it in while time runs slow."""
+    size = 64
+
+    def pixel(x, y):
+        dx, dy = (x + 0.5) / size * 2 - 1, (y + 0.5) / size * 2 - 1
+        r = math.sqrt(dx * dx + dy * dy) / math.sqrt(2)
+        t = min(1.0, max(0.0, (r - 0.35) / 0.6))
+        return (255, 255, 255, 255 * t * t * (3 - 2 * t))
+
+    png(path, size, size, pixel)
+
+
 def fruit_colours():
     """Skin and flesh colours from the fruit table (the table is the one place they are set)."""
     path = os.path.join(ROOT, "content", "resources", "FruitData.txt")
@@ -610,6 +624,7 @@ def main():
     for sid, (blade, guard, handle, length, width, _glow) in SWORDS.items():
         write_glb(os.path.join(MODELS, "sword%d.glb" % sid), sword(length, width))
         sword_texture(os.path.join(TEXTURES, "sword%d.png" % sid), blade, guard, handle)
+    vignette(os.path.join(ROOT, "content", "assets", "ui", "vignette.png"))
     print("make_models: wrote %d models and %d textures" % (len(os.listdir(MODELS)), len(os.listdir(TEXTURES))))
 
 

@@ -5,11 +5,15 @@
 #include "platform/content/ComponentRegistry.h"
 #include "platform/app/Application.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/content/ContentStore.h"
 #include "platform/scene/Camera.h"
+#include "platform/scene/Guard.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "ui/AdPlaceholderView.h"
+#include "ui/SlowMotionCue.h"
 
 using platform::GameObject;
 
@@ -25,6 +29,14 @@ void GameBoot::BuildStartScene() {
     GameObject* canvas = GameObject::Create("Canvas");
     canvas->AddComponent<platform::RectTransform>();
     canvas->AddComponent<platform::Canvas>();
+
+    // Slow motion's vignette: the Canvas's first child, so the HUD and every window draw above it.
+    platform::RectTransform& cue = platform::RectTransform::Create(canvas->transform(), "SlowMotionCue", {0, 0}, {1, 1}, {}, {});
+    auto* vignette = cue.gameObject().AddComponent<platform::Image>();
+    vignette->SetColor(platform::Color::FromHex("#1B2F7A00"));
+    vignette->SetRaycastTarget(false);
+    platform::RunGuarded([vignette] { vignette->SetSprite(platform::ContentStore::Current().LoadSprite("ui/vignette")); });
+    cue.gameObject().AddComponent<SlowMotionCue>();
 
     GameObject::Create("Launcher")->AddComponent<Launcher>();
 

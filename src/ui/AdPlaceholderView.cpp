@@ -27,15 +27,7 @@ platform::LocalAdMediation* LocalNetwork() {
 // as a plain quad, which is still usable).
 std::shared_ptr<const platform::Sprite> SpriteOf(const std::string& key) {
     std::shared_ptr<const platform::Sprite> out;
-    platform::RunGuarded([&] {
-        std::shared_ptr<const platform::Picture> picture = platform::ContentStore::Current().SharedPicture(key);
-        auto sprite = std::make_shared<platform::Sprite>();
-        sprite->key = key;
-        sprite->width = picture->width;
-        sprite->height = picture->height;
-        sprite->texture = std::move(picture);
-        out = sprite;
-    });
+    platform::RunGuarded([&] { out = platform::ContentStore::Current().LoadSprite(key); });
     return out;
 }
 

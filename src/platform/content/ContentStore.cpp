@@ -76,6 +76,17 @@ std::string ContentStore::PictureFile(const std::string& key) { return AssetFile
 
 std::string ContentStore::ModelPath(const std::string& key) { return AssetFile(key, ".glb"); }
 
+std::shared_ptr<const Sprite> ContentStore::LoadSprite(const std::string& key) {
+    std::shared_ptr<const Picture> picture = SharedPicture(key);
+    if (!picture) return nullptr;
+    auto sprite = std::make_shared<Sprite>();
+    sprite->key = key;
+    sprite->width = picture->width;
+    sprite->height = picture->height;
+    sprite->texture = std::move(picture);
+    return sprite;
+}
+
 std::shared_ptr<const Mesh> ContentStore::LoadModel(const std::string& key) {
     CheckKey(key);
     if (auto it = models_.find(key); it != models_.end()) return it->second;

@@ -14,6 +14,7 @@
 #include "platform/content/AssetRequest.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/Picture.h"
+#include "platform/ui/Sprite.h"
 #include "platform/scene/EngineSystem.h"
 #include "platform/scene/GameObject.h"
 
@@ -78,6 +79,8 @@ public:
     /// The same picture, shared with the store: what the renderer is handed, so its copy on the
     /// GPU lives as long as the picture and is uploaded once.
     std::shared_ptr<const Picture> SharedPicture(const std::string& key);
+    /// The picture of `key` as a whole-picture UI sprite sharing the store's picture.
+    std::shared_ptr<const Sprite> LoadSprite(const std::string& key);
     /// The mesh of the model `key` (<content>/assets/<key>.glb, see ModelFile), loaded now when
     /// needed and shared by every object that shows it. Throws like Load.
     std::shared_ptr<const Mesh> LoadModel(const std::string& key);

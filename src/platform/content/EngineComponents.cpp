@@ -43,16 +43,7 @@ Vector4 ReadVector4(const TemplateContext::Json& j, TemplateContext& ctx) {
 }
 
 // Pictures for UI sprites are shared with the current content store.
-std::shared_ptr<const Sprite> LoadSprite(const std::string& key) {
-    std::shared_ptr<const Picture> picture = ContentStore::Current().SharedPicture(key);
-    if (!picture) return nullptr;
-    auto sprite = std::make_shared<Sprite>();
-    sprite->key = key;
-    sprite->width = picture->width;
-    sprite->height = picture->height;
-    sprite->texture = std::move(picture);
-    return sprite;
-}
+std::shared_ptr<const Sprite> LoadSprite(const std::string& key) { return ContentStore::Current().LoadSprite(key); }
 
 void RegisterUi(ComponentRegistry& registry) {
     for (const UiJson::Type& ui : UiJson::Types()) {
