@@ -5,7 +5,9 @@
 #include <string>
 #include <utility>
 
+#include "core/GM.h"
 #include "platform/scene/MissingReferenceError.h"
+#include "platform/ui/Button.h"
 #include "ui/OpenPageCall.h"
 
 using platform::GameObject;
@@ -110,6 +112,11 @@ ValueTask<GameObject*> UIPageManager::LoadPage(std::weak_ptr<int> life, PageType
     if (life.expired()) co_return go;
     go->SetActive(true);
     bean._pageGo = go;
+    // Every button of a window answers a press with the soft pop of the sound board.
+    for (platform::Button* button : go->GetComponentsInChildren<platform::Button>(true))
+        button->onClick.AddListener([] {
+            if (GM::Exists()) GM::Instance().PlayEffect("button", 0.7f);
+        });
     co_return go;
 }
 

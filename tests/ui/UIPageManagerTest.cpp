@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio/AudioSystem.h"
 #include "platform/content/ContentStore.h"
 #include "platform/scene/MissingReferenceError.h"
 #include "platform/ui/Canvas.h"
@@ -134,6 +135,19 @@ TEST_F(UIPageManagerTest, RequestsWhileAPageLoadsShareOneCopy) {
 }
 
 // A manager over its own content folder, where the window templates can be broken on purpose.
+// Every button of a loaded window answers a press with the button sound, once per press.
+TEST_F(UIPageManagerTest, EveryButtonOfAWindowPopsWhenPressed) {
+    std::vector<std::string> played;
+    engine().GetSystem<platform::AudioSystem>().SetPlayListener(
+        [&](const platform::AudioClip& clip) { played.push_back(clip.name()); });
+    Click(PageType::main, "RightAre/SwordBtn");
+    WaitForPage(PageType::shop);
+    Click(PageType::shop, "close_btn");
+    int pops = 0;
+    for (const std::string& name : played) pops += name == "sfx_button.wav";
+    EXPECT_EQ(pops, 2) << "the shop button and the shop's close button";
+}
+
 class UIPageManagerFailureTest : public EngineFixture {
 protected:
     void SetUp() override {
