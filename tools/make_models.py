@@ -142,8 +142,7 @@ def catmull(points, steps):
     return out
 
 
-def revolve(b, profile, segments=24, radial=None, u_span=(0.0, BODY_U), v_span=(0.0, 1.0), uv_fixed=None,
-            frame=None):
+def revolve(b, profile, segments=24, radial=None, u_span=(0.0, BODY_U), v_span=(0.0, 1.0), frame=None):
     """A surface of revolution about Y from (radius, height) points, bottom pole to top pole.
     `radial(angle, t)` scales the radius around the ring (creases, lobes); `frame(p)` moves each
     point afterwards (bends, turns). The texture wraps once round in u; v runs bottom to top."""
@@ -158,10 +157,7 @@ def revolve(b, profile, segments=24, radial=None, u_span=(0.0, BODY_U), v_span=(
             p = (r * scale * math.cos(angle), y, r * scale * math.sin(angle))
             if frame:
                 p = frame(p)
-            if uv_fixed:
-                uv = uv_fixed
-            else:
-                uv = (u_span[0] + (u_span[1] - u_span[0]) * j / segments, v_span[1] - (v_span[1] - v_span[0]) * t)
+            uv = (u_span[0] + (u_span[1] - u_span[0]) * j / segments, v_span[1] - (v_span[1] - v_span[0]) * t)
             ring.append(b.vertex(p, uv))
         rows.append(ring)
     b.grid(rows)
@@ -169,7 +165,6 @@ def revolve(b, profile, segments=24, radial=None, u_span=(0.0, BODY_U), v_span=(
 
 def ellipsoid(b, centre, radii, segments=10, rings=7, uv=(0.5, 0.5), turn=None):
     """A small closed blob (stems, leaves, nubs) of one texture colour."""
-    start = len(b.triangles)
     rows = []
     for i in range(rings + 1):
         phi = math.pi * i / rings
@@ -182,7 +177,6 @@ def ellipsoid(b, centre, radii, segments=10, rings=7, uv=(0.5, 0.5), turn=None):
             ring.append(b.vertex((p[0] + centre[0], p[1] + centre[1], p[2] + centre[2]), uv))
         rows.append(ring)
     b.grid(rows)
-    b.orient(start)
 
 
 def rotate_z(deg):
@@ -533,7 +527,7 @@ def fruits():
 
     def watermelon_skin(u, v, base, g):
         stripe = 0.5 + 0.5 * math.sin(u * 2 * math.pi * 9 + 0.8 * math.sin(v * 9.0))
-        return mix(hex_rgb("#9CCC65"), base, 0.35 + 0.65 * (stripe > 0.45)) if True else base
+        return mix(hex_rgb("#9CCC65"), base, 0.35 + 0.65 * (stripe > 0.45))
 
     def orange_skin(u, v, base, g):
         return shade(base, 0.86) if g > 0.82 else shade(base, 1.0 + 0.05 * g)

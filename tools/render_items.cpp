@@ -77,7 +77,6 @@ GameObject* Place(const GameObject& original, float x, float turn, std::shared_p
     if (mesh) {
         if (MeshFilter* filter = copy->GetComponent<MeshFilter>()) filter->mesh = std::move(mesh);
     }
-    // A template may carry bodies and effects; the picture wants the shape only.
     return copy;
 }
 
@@ -93,7 +92,6 @@ void BuildScene(const Options& o) {
     sky->horizon = Color::FromHex("#CFE8F6");
 
     GameObject& original = *ContentStore::Current().LoadTemplate(o.key);
-    Bounds bounds;
     const MeshFilter* filter = original.GetComponent<MeshFilter>();
     std::shared_ptr<const Mesh> mesh = filter ? filter->mesh : nullptr;
     const Vector3 scale = original.transform().localScale();

@@ -1,5 +1,7 @@
 #include "core/SoundBoard.h"
 
+#include <optional>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/content/Resources.h"

@@ -41,15 +41,9 @@ int32_t TrailUnlock::NextLockedTrail() {
 }
 
 std::shared_ptr<const platform::Sprite> TrailUnlock::Icon(int32_t id) {
-    const std::string key = Row(id).IconPath();
-    platform::Picture* picture = GameLoader::Instance().LoadTrailIcon(id);
-    auto sprite = std::make_shared<platform::Sprite>();
-    sprite->key = key;
-    sprite->width = picture->width;
-    sprite->height = picture->height;
+    GameLoader::Instance().LoadTrailIcon(id);
     // The loaded icon, shared with the content store that keeps it.
-    sprite->texture = platform::ContentStore::Current().SharedPicture(key);
-    return sprite;
+    return platform::ContentStore::Current().LoadSprite(Row(id).IconPath());
 }
 
 int32_t TrailUnlock::NeedEnergy(int32_t id) { return Row(id).NeedEnergy(); }

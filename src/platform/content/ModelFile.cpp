@@ -4,8 +4,6 @@
 
 #include "platform/content/ContentError.h"
 #include "platform/content/TinyGltf.h"
-#include "platform/math/Matrix4x4.h"
-#include "platform/math/Quaternion.h"
 
 namespace platform {
 
