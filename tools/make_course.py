@@ -246,7 +246,7 @@ def gift():
             node("flash", components=[{
                 "type": "ParticleSystem", "duration": 0.05, "playOnEnable": True, "burstCount": 1,
                 "lifetimeMin": 0.3, "lifetimeMax": 0.3, "startSpeedMin": 0, "startSpeedMax": 0,
-                "startSize": 2.0, "endSize": 6.0, "startColor": "#FFFBE8", "endColor": "#FFE27A00"}]),
+                "startSize": 1.2, "endSize": 3.6, "startColor": "#FFFBE8C0", "endColor": "#FFE27A00"}]),
         ]),
     ])
 

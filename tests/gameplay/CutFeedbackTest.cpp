@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/GameLoader.h"
 #include "gameplay/BladeFlash.h"
@@ -8,6 +9,7 @@
 #include "gameplay/Fruit.h"
 #include "gameplay/FruitSliceable.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/scene/Camera.h"
 #include "platform/time/Time.h"
@@ -50,7 +52,7 @@ protected:
 
 // The cut's "+30" rises over the fruit and is gone after its life; coins fly into the counter;
 // the picture kicks on the look-only offset while the camera's transform stays put; the blade
-// flashes and comes back to its own glow; the juice drops fall. None of it touches the pay or
+// flashes and comes back to its own glow; the pieces tumble apart; the juice drops fall. None of it touches the pay or
 // the clock.
 TEST_F(CutFeedbackTest, ACutPopsItsCoinsKicksThePictureFlashesTheBladeAndSplashesFallingJuice) {
     PopupLayer* popups = PopupLayer::Find();
@@ -81,6 +83,12 @@ TEST_F(CutFeedbackTest, ACutPopsItsCoinsKicksThePictureFlashesTheBladeAndSplashe
     EXPECT_GT(drops.particleCount(), 10);
 
     engine().RunFor(0.5f);
+    std::vector<Rigidbody*> pieces;
+    for (FruitSliceable* s : GameObject::FindObjectsOfType<FruitSliceable>())
+        if (s->fruitType == FruitType::huff) pieces.push_back(s->gameObject().GetComponent<Rigidbody>());
+    ASSERT_EQ(pieces.size(), 2u);
+    EXPECT_GT(pieces[0]->angularVelocity.Magnitude(), 5.0f) << "the pieces tumble";
+    EXPECT_LT(Vector3::Dot(pieces[0]->angularVelocity, pieces[1]->angularVelocity), 0.0f) << "each its own way";
     float meanY = 0.0f;
     for (const auto& p : drops.particles()) meanY += p.position.y / static_cast<float>(drops.particleCount());
     EXPECT_LT(meanY, at.y) << "the drops fall";
