@@ -75,7 +75,7 @@ TEST_F(FruitBornerTest, HoldsAFruitInItsHandAndPlaysEat) {
     FruitBorner* thrower = MakeThrower();
     StartThrower(*thrower);
     Transform* fruit = thrower->heldFruit();
-    EXPECT_EQ(fruit->parent(), thrower->transform().Find("hand"));
+    EXPECT_EQ(fruit->parent(), thrower->transform().Find("arm_r/hand"));
     EXPECT_EQ(fruit->localPosition(), Vector3::Zero());
     EXPECT_TRUE(fruit->gameObject().CompareTag("fruit"));
     EXPECT_FALSE(fruit->gameObject().GetComponent<Rigidbody>()->useGravity);
