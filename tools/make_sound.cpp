@@ -155,37 +155,38 @@ std::vector<float> GiftBurst() {
     });
 }
 
-/// Notes played one after another, each a soft tone with a bell-like decay.
-std::vector<float> Melody(const std::vector<float>& notesHz, float step, float ring, float duration) {
-    std::vector<Osc> oscs(notesHz.size());
+/// Notes started one after another, `step` seconds apart; `voice` gives note i's sample `local`
+/// seconds after it started, from that note's own oscillator.
+using Voice = std::function<float(size_t i, float local, Osc& osc)>;
+
+std::vector<float> Sequence(size_t count, float step, float duration, const Voice& voice) {
+    std::vector<Osc> oscs(count);
     return Render(duration, [=](float t) mutable {
         float sum = 0.0f;
-        for (size_t i = 0; i < notesHz.size(); ++i) {
+        for (size_t i = 0; i < count; ++i) {
             float start = step * static_cast<float>(i);
             if (t < start) continue;
-            float local = t - start;
-            float tone = oscs[i].Soft(notesHz[i]) + 0.3f * std::sin(2.0f * oscs[i].phase);
-            sum += tone * Attack(local, 0.008f) * Decay(local, 0.0f, ring);
+            sum += voice(i, t - start, oscs[i]);
         }
         return sum;
     });
 }
 
+/// Notes played one after another, each a soft tone with a bell-like decay.
+std::vector<float> Melody(const std::vector<float>& notesHz, float step, float ring, float duration) {
+    return Sequence(notesHz.size(), step, duration, [=](size_t i, float local, Osc& osc) {
+        float tone = osc.Soft(notesHz[i]) + 0.3f * std::sin(2.0f * osc.phase);
+        return tone * Attack(local, 0.008f) * Decay(local, 0.0f, ring);
+    });
+}
+
 /// A falling minor line with a slight wobble: the run is over.
 std::vector<float> Lose() {
-    std::vector<float> notes{392.0f, 311.1f, 261.6f, 196.0f};
-    std::vector<Osc> oscs(notes.size());
-    const float duration = 1.1f;
-    return Render(duration, [=](float t) mutable {
-        float sum = 0.0f;
-        for (size_t i = 0; i < notes.size(); ++i) {
-            float start = 0.16f * static_cast<float>(i);
-            if (t < start) continue;
-            float local = t - start;
-            float wobble = 1.0f + 0.012f * std::sin(2.0f * kPi * 5.0f * local);
-            sum += oscs[i].Soft(notes[i] * wobble) * Attack(local, 0.02f) * Decay(local, 0.0f, i + 1 == notes.size() ? 0.35f : 0.16f);
-        }
-        return sum;
+    const std::vector<float> notes{392.0f, 311.1f, 261.6f, 196.0f};
+    return Sequence(notes.size(), 0.16f, 1.1f, [=](size_t i, float local, Osc& osc) {
+        float wobble = 1.0f + 0.012f * std::sin(2.0f * kPi * 5.0f * local);
+        float ring = i + 1 == notes.size() ? 0.35f : 0.16f;
+        return osc.Soft(notes[i] * wobble) * Attack(local, 0.02f) * Decay(local, 0.0f, ring);
     });
 }
 

@@ -70,6 +70,11 @@ int OffscreenHost::lastDrawCalls() const { return renderer_ ? renderer_->LastDra
 
 int OffscreenHost::lastTextureUploads() const { return renderer_ ? renderer_->LastStats().textureUploads : 0; }
 
+void OffscreenHost::ShootWhen(std::function<bool()> ready, std::string what) {
+    shootWhen_ = std::move(ready);
+    moment_ = std::move(what);
+}
+
 int OffscreenHost::Run(const std::string& path, int frames) {
     std::string error;
     if (!Start(&error)) {
@@ -78,16 +83,27 @@ int OffscreenHost::Run(const std::string& path, int frames) {
     }
     int run = 0;
     bool drawn = false;
-    for (; run < frames && !QuitSignal::Raised() && !engine_.quitRequested(); ++run) {
+    bool moment = false;
+    while (run < frames && !QuitSignal::Raised() && !engine_.quitRequested()) {
+        ++run;
         if (!stats_) {
             engine_.Frame();
-            continue;
+        } else {
+            stats_->BeginFrame();
+            engine_.Frame();
+            Render();
+            stats_->EndFrame(lastDrawCalls(), lastTextureUploads());
+            drawn = true;
         }
-        stats_->BeginFrame();
-        engine_.Frame();
-        Render();
-        stats_->EndFrame(lastDrawCalls(), lastTextureUploads());
-        drawn = true;
+        if (shootWhen_ && shootWhen_()) {
+            moment = true;
+            break;
+        }
+    }
+    if (shootWhen_ && !moment) {
+        engine_.Quit();
+        std::fprintf(stderr, "orchard: %s did not come within %d frames\n", moment_.c_str(), run);
+        return 1;
     }
     if (!drawn) Render();
     bool saved = SavePng(path);
