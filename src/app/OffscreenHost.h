@@ -9,6 +9,7 @@
 #include "platform/scene/Engine.h"
 
 class FrameStats;
+class StartupSplit;
 
 namespace platform {
 class GlRenderer;
@@ -48,6 +49,8 @@ public:
     int lastTextureUploads() const;
     /// Draws and times every frame of Run into `stats` (null: frames only simulate).
     void SetStats(FrameStats* stats) { stats_ = stats; }
+    /// Laps `startup` at each step of Start and Run up to the first drawing read back (null: none).
+    void SetStartup(StartupSplit* startup) { startup_ = startup; }
     int width() const { return width_; }
     int height() const { return height_; }
 
@@ -58,6 +61,9 @@ public:
     int Run(const std::string& path, int frames);
 
 private:
+    // Ends the start-up split once the first drawing is done.
+    void FinishStartup();
+
     platform::Engine& engine_;
     int width_;
     int height_;
@@ -66,4 +72,6 @@ private:
     std::unique_ptr<platform::GlRenderer> renderer_;
     std::unique_ptr<platform::SceneRenderer> scene_;
     FrameStats* stats_ = nullptr;
+    StartupSplit* startup_ = nullptr;
+    double programSecondsAtStart_ = 0.0;
 };
