@@ -243,7 +243,7 @@ def gift():
         # ... and heavy drops of juice thrown up and toward the camera, falling.
         node("juice", (0, 0, -1.0), rotation=(-35, 0, 0), components=[{
             "type": "ParticleSystem", "duration": 0.1, "burstCount": 22, "lifetimeMin": 0.5, "lifetimeMax": 0.9,
-            "startSpeedMin": 3.0, "startSpeedMax": 6.5, "spreadAngle": 70, "startSize": 0.26, "endSize": 0.08,
+            "startSpeedMin": 3.0, "startSpeedMax": 6.5, "spreadAngle": 70, "startSize": 0.09, "endSize": 0.04,
             "emitRadius": 0.3,
             "sizeVariation": 0.6, "startColor": "#FF9F1C", "endColor": flesh + "00", "gravityMultiplier": 1.4}]),
         node("boomEffect", active=False, components=[{
@@ -256,7 +256,7 @@ def gift():
             node("flash", components=[{
                 "type": "ParticleSystem", "duration": 0.05, "playOnEnable": True, "burstCount": 1,
                 "lifetimeMin": 0.3, "lifetimeMax": 0.3, "startSpeedMin": 0, "startSpeedMax": 0,
-                "startSize": 2.0, "endSize": 6.0, "startColor": "#FFFBE8", "endColor": "#FFE27A00"}]),
+                "startSize": 1.2, "endSize": 3.6, "startColor": "#FFFBE8C0", "endColor": "#FFE27A00"}]),
         ]),
     ])
 
