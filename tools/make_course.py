@@ -204,30 +204,50 @@ def gift():
     """The gift fruit: a big golden peach. It stands 3.5 units beyond the end point and 1.5 up, so
     the player's "gift_collider" meets it as the player arrives; once pulled 3.68 units in front of
     the player its trigger reaches the sword's depth (2.5) over the middle of the screen, and a
-    stroke to the top of the screen and back counts another hit. The look sits on "body" because
-    GiftFruit sets the gift's own scale to 1."""
+    stroke to the top of the screen and back counts another hit. The look sits on "look" (the
+    body breathing inside it) because GiftFruit sets the gift's own scale to 1 and shakes its
+    position; GiftHitFeedback squashes "look" on every paid stroke, flashes "look/body" and
+    splashes "juice"; the burst's GiftBurstFeedback throws chunks and coins."""
     skin = "#FFB43C"
+    flesh = "#FFD27F"
     return node("gift", (0, 1.5, 9.5), tag="gift", components=[
         {"type": "SphereCollider", "radius": 1.25, "isTrigger": True},
         {"type": "GiftFruit"},
         {"type": "AsyncSliceable"},
+        {"type": "GiftHitFeedback"},
     ], children=[
-        node("body", scale=(1.6, 1.5, 1.6), components=mesh("sphere", skin, shadow=True, gloss=0.85) + [
-            {"type": "TweenAnimation", "kind": "localScale", "from": [1.6, 1.5, 1.6], "to": [1.68, 1.56, 1.68],
-             "duration": 0.6, "loops": -1, "loopType": "yoyo", "ease": "InOutSine", "playOnEnable": True}]),
-        node("stem", (0, 0.82, 0), rotation=(0, 0, 12), scale=(0.09, 0.24, 0.09),
-             components=mesh("cylinder", "#7A4A22")),
-        node("leaf", (0.22, 0.86, 0), rotation=(0, 0, -40), scale=(0.42, 0.06, 0.22),
-             components=mesh("sphere", "#5DBB3F", gloss=0.4)),
+        node("look", children=[
+            node("body", scale=(1.6, 1.5, 1.6), components=mesh("sphere", skin, shadow=True, gloss=0.85) + [
+                {"type": "TweenAnimation", "kind": "localScale", "from": [1.6, 1.5, 1.6], "to": [1.68, 1.56, 1.68],
+                 "duration": 0.6, "loops": -1, "loopType": "yoyo", "ease": "InOutSine", "playOnEnable": True}]),
+            node("stem", (0, 0.82, 0), rotation=(0, 0, 12), scale=(0.09, 0.24, 0.09),
+                 components=mesh("cylinder", "#7A4A22")),
+            node("leaf", (0.22, 0.86, 0), rotation=(0, 0, -40), scale=(0.42, 0.06, 0.22),
+                 components=mesh("sphere", "#5DBB3F", gloss=0.4)),
+        ]),
+        # The hit: bright sparks every way (the gift's named hit effect) ...
         node("effect", components=[{
-            "type": "ParticleSystem", "duration": 0.2, "burstCount": 30, "lifetimeMin": 0.3, "lifetimeMax": 0.6,
-            "startSpeedMin": 3.0, "startSpeedMax": 6.0, "spreadAngle": 180, "startSize": 0.22, "endSize": 0.02,
-            "startColor": "#FFF4B0", "endColor": "#FFB43C00", "gravityMultiplier": 0.4}]),
+            "type": "ParticleSystem", "duration": 0.2, "burstCount": 24, "lifetimeMin": 0.25, "lifetimeMax": 0.5,
+            "startSpeedMin": 4.0, "startSpeedMax": 8.0, "spreadAngle": 180, "startSize": 0.2, "endSize": 0.02,
+            "sizeVariation": 0.5, "startColor": "#FFFBE0", "endColor": "#FFD24A00", "gravityMultiplier": 0.3}]),
+        # ... and heavy drops of juice thrown up and toward the camera, falling.
+        node("juice", (0, 0, -1.0), rotation=(-35, 0, 0), components=[{
+            "type": "ParticleSystem", "duration": 0.1, "burstCount": 22, "lifetimeMin": 0.5, "lifetimeMax": 0.9,
+            "startSpeedMin": 3.0, "startSpeedMax": 6.5, "spreadAngle": 70, "startSize": 0.26, "endSize": 0.08,
+            "emitRadius": 0.3,
+            "sizeVariation": 0.6, "startColor": "#FF9F1C", "endColor": flesh + "00", "gravityMultiplier": 1.4}]),
         node("boomEffect", active=False, components=[{
             "type": "ParticleSystem", "duration": 0.3, "playOnEnable": True, "burstCount": 90,
             "lifetimeMin": 0.6, "lifetimeMax": 1.4, "startSpeedMin": 3.0, "startSpeedMax": 7.0, "spreadAngle": 180,
-            "startSize": 0.5, "endSize": 0.05, "startColor": "#FFE27A", "endColor": "#FF8A3C00",
-            "gravityMultiplier": 0.5, "maxParticles": 300}]),
+            "startSize": 0.5, "endSize": 0.05, "sizeVariation": 0.5, "startColor": "#FFE27A", "endColor": "#FF8A3C00",
+            "gravityMultiplier": 0.5, "maxParticles": 300},
+            {"type": "GiftBurstFeedback", "skinColor": skin, "fleshColor": flesh}], children=[
+            # A flash of light where the gift was.
+            node("flash", components=[{
+                "type": "ParticleSystem", "duration": 0.05, "playOnEnable": True, "burstCount": 1,
+                "lifetimeMin": 0.3, "lifetimeMax": 0.3, "startSpeedMin": 0, "startSpeedMax": 0,
+                "startSize": 2.0, "endSize": 6.0, "startColor": "#FFFBE8", "endColor": "#FFE27A00"}]),
+        ]),
     ])
 
 

@@ -123,8 +123,11 @@ void RegisterRender(ComponentRegistry& registry) {
         .Property("spreadAngle", &ParticleSystem::spreadAngle)
         .Property("startSize", &ParticleSystem::startSize)
         .Property("endSize", &ParticleSystem::endSize)
+        .Property("sizeVariation", &ParticleSystem::sizeVariation)
         .Property("startColor", &ParticleSystem::startColor)
         .Property("endColor", &ParticleSystem::endColor)
+        .Property("emitRadius", &ParticleSystem::emitRadius)
+        .Property("unscaledTime", &ParticleSystem::unscaledTime)
         .Property("gravityMultiplier", &ParticleSystem::gravityMultiplier)
         .Property("maxParticles", &ParticleSystem::maxParticles);
     registry.Register<TrailRenderer>()
