@@ -367,7 +367,7 @@ def lookout(piece_path, name, pos, column=0.0, color="#5AA9E6"):
     return node(name, pos, children=kids)
 
 
-def gap_lookout(piece_path, side, color="#F2A65A"):
+def gap_lookout(piece_path, side, color="#E68A5A"):
     """A figure on a column in the gap the player jumps before reaching the piece (the gap is 5 to
     8 units long): with one there, the figures along the course are never more than about nine
     units apart, so a fruit is in the air again within about three seconds of the last cut. Only
