@@ -28,8 +28,9 @@ class CutFeedbackTest : public GameFixture {
 protected:
     void SetUp() override {
         GameFixture::SetUp();
-        // Cuts finish in the next frame, not whenever a worker gets to them.
-        engine().GetSystem<SliceWorkers>().SetWorkerThreads(false);
+        // Cuts on the main thread, so the pieces come the frame after the cut however busy the
+        // machine is.
+        SliceWorkers::Current().SetWorkerThreads(false);
         Camera& cam = Camera::RequireMain();
         at = cam.transform().position() + cam.transform().forward() * 4.0f;
         fruit = GameLoader::Instance().LoadFruit(1);
