@@ -67,12 +67,26 @@ SWORDS = {
 }
 
 
+def trail(row):
+    """The ribbon behind the blade's tip in the trail row's colour, fading out. A colour cell
+    of several colours (space-separated, from the blade back to the tail) makes a white ribbon
+    tinted by that gradient; tools/make_icons.cpp draws the shop's trail icons from the same cell."""
+    colors = row["color"].split()
+    base = colors[0] if len(colors) == 1 else "#FFFFFF"
+    # 0.9 alpha at the blade to 0.15 at the tail, where the ribbon has narrowed to nothing, so
+    # the colours stay strong along most of it (tools/make_icons.cpp draws the same fade).
+    renderer = {"type": "TrailRenderer", "time": 0.25, "startWidth": 0.12, "endWidth": 0.0,
+                "startColor": base + "E6", "endColor": base + "26", "minVertexDistance": 0.03}
+    if len(colors) > 1:
+        renderer["colorGradient"] = colors
+    return renderer
+
+
 def sword(row, trails):
     sid = int(row["id"])
     _blade, _guard, _handle, length, width, glow = SWORDS.get(sid, SWORDS[1])
     variants = []
     for t in trails:
-        color = t["color"]
         # The weapon's local +X points up the screen and +Z to the right (see Player::SetWeapon).
         # The model (tools/make_models.py): a pointed blade from the guard along +X, the grip and
         # pommel behind it, coloured by the sword's picture.
@@ -81,9 +95,7 @@ def sword(row, trails):
                 {"type": "MeshFilter", "model": "models/sword%d" % sid},
                 {"type": "MeshRenderer", "material": {"texture": "textures/sword%d" % sid, "gloss": 0.9,
                                                       "emission": glow}}]),
-            node("tip", (0.03 + length, 0, 0), components=[{
-                "type": "TrailRenderer", "time": 0.25, "startWidth": 0.12, "endWidth": 0.0,
-                "startColor": color + "CC", "endColor": color + "00", "minVertexDistance": 0.03}]),
+            node("tip", (0.03 + length, 0, 0), components=[trail(t)]),
         ]))
     # The trigger covers the blade as the player sees it (its length and width on the screen, from
     # the guard to the tip) and reaches 0.25 either way along the view, so a fruit flying through
@@ -91,6 +103,7 @@ def sword(row, trails):
     return node("sword%d" % sid, tag="sword", components=[
         {"type": "BoxCollider", "center": [0.03 + length / 2, 0, 0], "size": [length, 0.5, width],
          "isTrigger": True},
+        {"type": "BladeFlash"},
     ], children=variants)
 
 
@@ -104,6 +117,18 @@ SHAPES = {
     "peach": (0.44, None),
     "pear": (0.46, None),
     "lemon": (0.42, None),
+}
+
+
+# The juice of each fruit: a little deeper than its flesh, so drops read against the sky.
+JUICE = {
+    "apple": "#F2CF5B",
+    "orange": "#FF961F",
+    "watermelon": "#F0304A",
+    "banana": "#FFE38A",
+    "peach": "#FFAA4A",
+    "pear": "#DDE87A",
+    "lemon": "#F8E640",
 }
 
 
@@ -121,17 +146,37 @@ def fruit(row):
     key = row["path"].split("/")[-1]
     size, rotation = SHAPES.get(key, SHAPES["apple"])
     scale = (size, size, size)
-    juice = row["fleshColor"]
-    return node(key, tag="fruit", rotation=rotation, scale=scale, components=fruit_mesh(key, juice) + [
+    return node(key, tag="fruit", rotation=rotation, scale=scale, components=fruit_mesh(key, row["fleshColor"]) + [
         {"type": "Rigidbody", "mass": 1, "useGravity": False},
         {"type": "SphereCollider", "radius": 0.5},
         {"type": "AsyncSliceable"},
         {"type": "FruitSliceable", "fruitType": "full"},
     ], children=[
-        node("cutEffect", active=False, components=[{
-            "type": "ParticleSystem", "burstCount": 26, "lifetimeMin": 0.35, "lifetimeMax": 0.7,
-            "startSpeedMin": 2.5, "startSpeedMax": 5.0, "spreadAngle": 75, "startSize": 0.16, "endSize": 0.03,
-            "startColor": juice, "endColor": juice + "00", "gravityMultiplier": 1.2}]),
+        cut_effect(JUICE.get(key, row["fleshColor"])),
+    ])
+
+
+def cut_effect(juice):
+    """The cut's effect, copied and switched on where the fruit was cut: heavy drops of juice that
+    fly out and fall, a fine spray and a splat that swells and fades (both in real time, so they read even in slow
+    motion), and CutFeedback (the "+30",
+    coins to the counter, the picture's kick, the blade's flash). Particle sizes are world units,
+    so the cut's 0.5 scale of the copy leaves them as they are."""
+    return node("cutEffect", active=False, components=[{
+        "type": "ParticleSystem", "burstCount": 28, "lifetimeMin": 0.45, "lifetimeMax": 0.85,
+        "startSpeedMin": 2.0, "startSpeedMax": 5.0, "spreadAngle": 130, "startSize": 0.17, "endSize": 0.06,
+        "sizeVariation": 0.6, "emitRadius": 0.3, "startColor": juice, "endColor": juice + "00", "gravityMultiplier": 1.6},
+        {"type": "CutFeedback"}], children=[
+        node("spray", components=[{
+            "type": "ParticleSystem", "duration": 0.05, "playOnEnable": True, "burstCount": 18,
+            "lifetimeMin": 0.2, "lifetimeMax": 0.4, "startSpeedMin": 3.0, "startSpeedMax": 6.0, "spreadAngle": 180,
+            "emitRadius": 0.15, "unscaledTime": True,
+            "startSize": 0.07, "endSize": 0.02, "sizeVariation": 0.4, "startColor": "#FFFFFFE0",
+            "endColor": juice + "00", "gravityMultiplier": 0.5}]),
+        node("splat", components=[{
+            "type": "ParticleSystem", "duration": 0.05, "playOnEnable": True, "burstCount": 1,
+            "lifetimeMin": 0.22, "lifetimeMax": 0.22, "startSpeedMin": 0, "startSpeedMax": 0, "unscaledTime": True,
+            "startSize": 0.5, "endSize": 1.5, "startColor": juice + "D0", "endColor": juice + "00"}]),
     ])
 
 

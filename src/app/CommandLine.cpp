@@ -59,6 +59,9 @@ const char* CommandLine::Usage() {
            "    --events                  with --json, also one line per game event\n"
            "  --dump-level N              print the course of level N as JSON\n"
            "  --screenshot FILE.png       render offscreen; --level N, --frames K, --size WxH\n"
+           "    --at MOMENT[+K]           take the picture K frames after a moment of the game instead\n"
+           "                              (ready|run|throw|cut|slow|gift|burst|win|lose|shop; --frames\n"
+           "                              is then the most to wait, 18000 unless told)\n"
            "common: --data-dir DIR, --content DIR, --ads ready|none|fail, --help, --version\n"
            "  --stats                     one JSON line at the end: frames, CPU ms per frame, draw calls, uploads\n"
            "  --verbose                   the whole log on stderr (else warnings and errors; the log\n"
@@ -126,6 +129,16 @@ std::optional<CommandLine> CommandLine::Parse(int argc, const char* const* argv,
             if (!count(cl.level, 1, GameDataStruct::kMaxLevel)) return std::nullopt;
         } else if (a == "--screenshot") {
             if (!text(cl.screenshot, "a file name")) return std::nullopt;
+        } else if (a == "--at") {
+            const char* v = value("a moment like cut+8");
+            if (!v) return std::nullopt;
+            std::string why;
+            cl.at = ShotMoment::Parse(v, why);
+            if (!cl.at) {
+                error = "orchard: --at expects a moment, not " + Quote(v) + ": " + why;
+                return std::nullopt;
+            }
+            cl.atText = v;
         } else if (a == "--size") {
             const char* v = value("a size like 540x1080");
             if (!v) return std::nullopt;
@@ -147,6 +160,10 @@ std::optional<CommandLine> CommandLine::Parse(int argc, const char* const* argv,
             error = "orchard: unknown argument " + Quote(a) + " (see --help)";
             return std::nullopt;
         }
+    }
+    if (cl.at && !cl.screenshot) {
+        error = "orchard: --at goes with --screenshot FILE.png";
+        return std::nullopt;
     }
     return cl;
 }

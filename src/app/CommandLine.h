@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "app/ShotMoment.h"
+
 /// What the command line asked for.
 struct CommandLine {
     bool help = false;
@@ -18,6 +20,10 @@ struct CommandLine {
     std::optional<int> levels;
     std::optional<int> dumpLevel;
     std::optional<std::string> screenshot;
+    /// With --screenshot: the moment to take the picture at (`--at cut+8`).
+    std::optional<ShotMoment::Spec> at;
+    /// The --at argument as given, for messages.
+    std::string atText;
     std::optional<int> level;
     int width = 0;
     int height = 0;

@@ -2,6 +2,7 @@
 
 #include "app/GameComponents.h"
 #include "core/Launcher.h"
+#include "gameplay/CameraKick.h"
 #include "platform/content/ComponentRegistry.h"
 #include "platform/app/Application.h"
 #include "platform/audio/AudioSource.h"
@@ -13,6 +14,10 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "ui/AdPlaceholderView.h"
+#include "ui/CoinFlight.h"
+#include "ui/CoinTick.h"
+#include "ui/GiftWindowBar.h"
+#include "ui/PopupLayer.h"
 #include "ui/SlowMotionCue.h"
 
 using platform::GameObject;
@@ -25,6 +30,7 @@ void GameBoot::BuildStartScene() {
     camera->SetTag("MainCamera");
     camera->AddComponent<platform::Camera>();
     camera->AddComponent<platform::AudioSource>();
+    camera->AddComponent<CameraKick>();
 
     GameObject* canvas = GameObject::Create("Canvas");
     canvas->AddComponent<platform::RectTransform>();
@@ -37,6 +43,15 @@ void GameBoot::BuildStartScene() {
     vignette->SetRaycastTarget(false);
     platform::RunGuarded([vignette] { vignette->SetSprite(platform::ContentStore::Current().LoadSprite("ui/vignette")); });
     cue.gameObject().AddComponent<SlowMotionCue>();
+
+    // The cut and gift feedback on screen: over the HUD, under the windows opened later (the
+    // coins move themselves above the windows while they fly).
+    platform::RectTransform& popups = platform::RectTransform::Create(canvas->transform(), "Popups", {0, 0}, {1, 1}, {}, {});
+    popups.gameObject().AddComponent<PopupLayer>();
+    popups.gameObject().AddComponent<GiftWindowBar>();
+    platform::RectTransform& coins = platform::RectTransform::Create(canvas->transform(), "CoinFlight", {0, 0}, {1, 1}, {}, {});
+    coins.gameObject().AddComponent<CoinFlight>();
+    coins.gameObject().AddComponent<CoinTick>();
 
     GameObject::Create("Launcher")->AddComponent<Launcher>();
 

@@ -92,6 +92,11 @@ int OffscreenHost::lastDrawCalls() const { return renderer_ ? renderer_->LastDra
 
 int OffscreenHost::lastTextureUploads() const { return renderer_ ? renderer_->LastStats().textureUploads : 0; }
 
+void OffscreenHost::ShootWhen(std::function<bool()> ready, std::string what) {
+    shootWhen_ = std::move(ready);
+    moment_ = std::move(what);
+}
+
 int OffscreenHost::Run(const std::string& path, int frames) {
     std::string error;
     if (!Start(&error)) {
@@ -100,21 +105,32 @@ int OffscreenHost::Run(const std::string& path, int frames) {
     }
     int run = 0;
     bool drawn = false;
-    for (; run < frames && !QuitSignal::Raised() && !engine_.quitRequested(); ++run) {
+    bool moment = false;
+    while (run < frames && !QuitSignal::Raised() && !engine_.quitRequested()) {
+        ++run;
         if (!stats_) {
             engine_.Frame();
-            continue;
+        } else {
+            stats_->BeginFrame();
+            engine_.Frame();
+            if (startup_ && run == 1) startup_->Lap(StartupSplit::Phase::Game);
+            Render();
+            stats_->EndFrame(lastDrawCalls(), lastTextureUploads());
+            if (!drawn && startup_) {
+                renderer_->Finish();
+                FinishStartup();
+            }
+            drawn = true;
         }
-        stats_->BeginFrame();
-        engine_.Frame();
-        if (startup_ && run == 0) startup_->Lap(StartupSplit::Phase::Game);
-        Render();
-        stats_->EndFrame(lastDrawCalls(), lastTextureUploads());
-        if (!drawn && startup_) {
-            renderer_->Finish();
-            FinishStartup();
+        if (shootWhen_ && shootWhen_()) {
+            moment = true;
+            break;
         }
-        drawn = true;
+    }
+    if (shootWhen_ && !moment) {
+        engine_.Quit();
+        std::fprintf(stderr, "orchard: %s did not come within %d frames\n", moment_.c_str(), run);
+        return 1;
     }
     std::vector<uint8_t> rgba;
     if (!drawn) {

@@ -49,15 +49,19 @@ public:
     int lastTextureUploads() const;
     /// Draws and times every frame of Run into `stats` (null: frames only simulate).
     void SetStats(FrameStats* stats) { stats_ = stats; }
+    /// Makes Run take its picture at the end of the first frame for which `ready` says true,
+    /// instead of after all its frames; `what` names the moment for the error line when it never
+    /// comes.
+    void ShootWhen(std::function<bool()> ready, std::string what);
     /// Laps `startup` at each step of Start and Run up to the first drawing read back (null: none).
     void SetStartup(StartupSplit* startup) { startup_ = startup; }
     int width() const { return width_; }
     int height() const { return height_; }
 
     /// The whole `--screenshot` run: Start, `frames` frames (fewer when the game or a signal asks
-    /// to quit), draw, save to `path`, quit hooks.
-    /// Returns the exit code: 0, or 1 after one line on stderr when the context cannot be made
-    /// or the file cannot be written.
+    /// to quit, or the moment of ShootWhen comes), draw, save to `path`, quit hooks.
+    /// Returns the exit code: 0, or 1 after one line on stderr when the context cannot be made,
+    /// the moment did not come within `frames` frames or the file cannot be written.
     int Run(const std::string& path, int frames);
 
 private:
@@ -72,6 +76,8 @@ private:
     std::unique_ptr<platform::GlRenderer> renderer_;
     std::unique_ptr<platform::SceneRenderer> scene_;
     FrameStats* stats_ = nullptr;
+    std::function<bool()> shootWhen_;
+    std::string moment_;
     StartupSplit* startup_ = nullptr;
     double programSecondsAtStart_ = 0.0;
 };

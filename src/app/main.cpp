@@ -13,6 +13,7 @@
 #include "app/NoticeView.h"
 #include "app/OffscreenHost.h"
 #include "app/QuitSignal.h"
+#include "app/ShotMoment.h"
 #include "app/StartupSplit.h"
 #include "app/WindowHost.h"
 #include "core/GM.h"
@@ -81,6 +82,11 @@ std::function<void()> BootScene(const CommandLine& cl, const std::shared_ptr<Sta
             // Start on another level: the record says so, and the first course is built again.
             GameData::Instance()._gameData._level = *cl.level;
             GM::Instance().Restart();
+        }
+        if (cl.at) {
+            platform::GameObject* watch = platform::GameObject::Create("ShotMoment");
+            watch->SetDontDestroyOnLoad();
+            watch->AddComponent<ShotMoment>()->spec = *cl.at;
         }
         if (!cl.autoplay) return;
         platform::GameObject* bot = platform::GameObject::Create("AutoPlayer");
@@ -186,7 +192,17 @@ int main(int argc, char** argv) {
         OffscreenHost host(engine, cl.width > 0 ? cl.width : 540, cl.height > 0 ? cl.height : 1080, boot);
         host.SetStats(statsOrNull);
         host.SetStartup(&startup);
-        return report(host.Run(*cl.screenshot, cl.frames ? *cl.frames : 120), engine);
+        if (cl.at) {
+            host.ShootWhen(
+                [] {
+                    const ShotMoment* moment = platform::GameObject::FindObjectOfType<ShotMoment>();
+                    return moment && moment->due();
+                },
+                "the moment " + CommandLine::Quote(cl.atText));
+        }
+        // A moment may come late in a level: wait for it up to five minutes of play.
+        const int frames = cl.frames ? *cl.frames : (cl.at ? 60 * 60 * 5 : 120);
+        return report(host.Run(*cl.screenshot, frames), engine);
     }
     if (!cl.headless) {
         if (platform::WindowContext::DisplayAvailable()) {

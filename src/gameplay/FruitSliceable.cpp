@@ -27,9 +27,9 @@ using platform::Vector3;
 
 namespace {
 
-constexpr int32_t kCoinsPerCut = 30;
 constexpr float kPieceLife = 2.0f;
 constexpr float kPieceSpeed = 3.0f;
+constexpr float kPieceSpin = 9.0f;  // radians per second the pieces tumble as they part
 
 template <typename T>
 T& Require(const GameObject& go, const char* what) {
@@ -53,6 +53,10 @@ void FruitSliceable::LaunchPiece(GameObject& piece, const Ref<Collider>& sword, 
     Rigidbody& body = Require<Rigidbody>(piece, "Rigidbody");
     body.velocity = k * (side * kPieceSpeed) + Vector3{0.0f, 0.0f, kPieceSpeed};
     body.useGravity = true;
+    // Each piece rolls outward, away from the other, about the axis across its flight.
+    Vector3 roll = Vector3::Normalize(Vector3::Cross(k, Vector3{0.0f, 0.0f, 1.0f}));
+    if (roll == Vector3::Zero()) roll = Vector3{0.0f, 0.0f, 1.0f};
+    body.angularVelocity = roll * (side * kPieceSpin);
     Fruit& fruit = Require<Fruit>(piece, "Fruit");
     fruit.canSlice = false;
     fruit.EnableCanSlice();
@@ -74,7 +78,7 @@ void FruitSliceable::OnTriggerEnter(Collider& other) {
 }
 
 platform::Task FruitSliceable::Slice(Ref<Collider> other) {
-    GameData::Instance()._gameData.AddMoney(kCoinsPerCut);
+    GameData::Instance()._gameData.AddMoney(coinsPerCut);
     EventCenter::Broadcast(EventType::add_money_after_slice);
     co_await platform::NextFrame();
 
@@ -120,7 +124,7 @@ platform::Task FruitSliceable::Slice(Ref<Collider> other) {
 void FruitSliceable::ReportCut(int pieces, bool whole) {
     PlayEvent event{PlayEvent::Kind::cut};
     event.pieces = pieces;
-    event.paid = kCoinsPerCut;
+    event.paid = coinsPerCut;
     event.whole = whole;
     PlayRecord::Report(event);
 }

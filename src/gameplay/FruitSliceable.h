@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "gameplay/FruitType.h"
 #include "platform/async/Task.h"
 #include "platform/physics/Collider.h"
@@ -18,6 +20,9 @@ class FruitSliceable : public platform::Component {
     PLATFORM_COMPONENT(FruitSliceable)
 
 public:
+    /// Coins a cut pays.
+    static constexpr int32_t coinsPerCut = 30;
+
     /// `full` for a whole fruit, `huff` for a piece of a cut.
     FruitType fruitType = FruitType::full;
 

@@ -18,8 +18,6 @@ using platform::Vector3;
 
 namespace {
 
-constexpr int32_t kCoinsPerHit = 20;
-constexpr float kWindow = 3.0f;       // real seconds the hits count
 constexpr float kTremble = 1.8f;      // real seconds from the window's end to the burst
 constexpr float kBoomLife = 5.0f;
 
@@ -48,7 +46,7 @@ void GiftFruit::OnTriggerEnter(platform::Collider& other) {
         StartWork();
     }
     if (isStart && other.CompareTag("sword")) {
-        GameData::Instance()._gameData.AddMoney(kCoinsPerHit);
+        GameData::Instance()._gameData.AddMoney(coinsPerHit);
         EventCenter::Broadcast(EventType::on_slice_big);
         EventCenter::Broadcast(EventType::add_money_after_slice);
         ShakeCamera();
@@ -65,7 +63,7 @@ void GiftFruit::StartWork() { StartWorkRoutine(Ref<GiftFruit>(this)); }
 platform::Task GiftFruit::StartWorkRoutine(Ref<GiftFruit> self) {
     self->count = 0;
     self->isStart = true;
-    co_await platform::WaitRealtime(kWindow);
+    co_await platform::WaitRealtime(windowSeconds);
     GiftFruit* gift = self.get();
     if (!gift) co_return;
     gift->isStart = false;

@@ -19,6 +19,11 @@ class GiftFruit : public platform::Component {
     PLATFORM_COMPONENT(GiftFruit)
 
 public:
+    /// Coins a hit pays.
+    static constexpr int32_t coinsPerHit = 20;
+    /// Real seconds the hitting window stays open.
+    static constexpr float windowSeconds = 3.0f;
+
     /// Finds the hit effect (child "effect") and the asynchronous sliceable.
     void OnCreate() override;
     /// Hangs the gift under "root" at scale 1 where it stands, and names it "taozi".

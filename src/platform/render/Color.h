@@ -20,6 +20,8 @@ struct Color {
     constexpr Color operator*(const Color& o) const { return {r * o.r, g * o.g, b * o.b, a * o.a}; }
     /// Every channel scaled by s, alpha included.
     constexpr Color operator*(float s) const { return {r * s, g * s, b * s, a * s}; }
+    /// Component-wise sum, alpha included (glows adding up).
+    constexpr Color operator+(const Color& o) const { return {r + o.r, g + o.g, b + o.b, a + o.a}; }
 
     /// The same colour with another alpha.
     constexpr Color WithAlpha(float alpha) const { return {r, g, b, alpha}; }

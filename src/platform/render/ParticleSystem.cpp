@@ -49,9 +49,12 @@ void ParticleSystem::EmitOne() {
     float phi = rng.Range(0.0f, 2.0f * Mathf::PI);
     Vector3 local{sinTheta * std::cos(phi), cosTheta, sinTheta * std::sin(phi)};
     Particle p;
-    p.position = transform().position();
-    p.velocity = transform().rotation() * local * rng.Range(startSpeedMin, std::max(startSpeedMin, startSpeedMax));
+    const Vector3 direction = transform().rotation() * local;
+    p.position = transform().position() + direction * std::max(0.0f, emitRadius);
+    p.velocity = direction * rng.Range(startSpeedMin, std::max(startSpeedMin, startSpeedMax));
     p.lifetime = std::max(1e-3f, rng.Range(lifetimeMin, std::max(lifetimeMin, lifetimeMax)));
+    float variation = Mathf::Clamp(sizeVariation, 0.0f, 1.0f);
+    if (variation > 0.0f) p.sizeScale = rng.Range(1.0f - variation, 1.0f + variation);
     state_.particles.push_back(p);
 }
 
@@ -99,7 +102,7 @@ void ParticleSystem::AppendQuads(std::vector<ParticleQuad>& out) const {
         float t = p.age / p.lifetime;
         ParticleQuad q;
         q.position = p.position;
-        q.size = Mathf::LerpUnclamped(startSize, endSize, t);
+        q.size = Mathf::LerpUnclamped(startSize, endSize, t) * p.sizeScale;
         q.color = Color::Lerp(startColor, endColor, t);
         out.push_back(q);
     }
@@ -116,6 +119,6 @@ void ParticleSystem::OnDisable() {
     Clear();
 }
 
-void ParticleSystem::OnLateFrame() { Simulate(Time::deltaTime()); }
+void ParticleSystem::OnLateFrame() { Simulate(unscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime()); }
 
 }  // namespace platform

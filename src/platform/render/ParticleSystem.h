@@ -16,7 +16,8 @@ namespace platform {
 /// particle leaves the object's position in a random direction inside a cone of half-angle
 /// `spreadAngle` around the object's up axis (180 sends them every way), at a random speed,
 /// lives a random lifetime, falls with `gravityMultiplier` times gravity, and blends its size
-/// and colour from start to end over its life. Time is scaled game time; the simulation runs in
+/// and colour from start to end over its life. Time is scaled game time (real time with
+/// `unscaledTime`); the simulation runs in
 /// the late frame step, after tweens have moved the object. Random draws come from
 /// Random::Effects(), so effects never shift the game's own sequence.
 ///
@@ -31,6 +32,8 @@ public:
         Vector3 velocity;
         float age = 0.0f;
         float lifetime = 1.0f;
+        /// Multiplies the size over life (drawn from `sizeVariation` at birth).
+        float sizeScale = 1.0f;
     };
 
     /// Seconds the emission lasts after Play (one loop of a looping system).
@@ -54,9 +57,17 @@ public:
     /// Edge length at birth and at death, in world units.
     float startSize = 0.25f;
     float endSize = 0.05f;
+    /// Each particle's size is the size over life times a random factor in 1 ± sizeVariation
+    /// (0..1), so a burst of drops holds big and small ones.
+    float sizeVariation = 0.0f;
     /// Colour at birth and at death.
     Color startColor = Color::White();
     Color endColor = Color::White().WithAlpha(0.0f);
+    /// Particles are born this far out from the object's position, along their direction (0: at
+    /// the position), so a burst can start at the surface of what it bursts from.
+    float emitRadius = 0.0f;
+    /// Runs in real time instead of scaled game time (slow motion does not slow it).
+    bool unscaledTime = false;
     /// Multiplies gravity (0, -9.81, 0); 0 floats.
     float gravityMultiplier = 0.0f;
     /// Most particles alive at once; further emission waits for room.

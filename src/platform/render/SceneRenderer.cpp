@@ -57,9 +57,9 @@ void SceneRenderer::Render(int width, int height) {
 
 void SceneRenderer::BuildView() {
     if (Camera* camera = Camera::main()) {
-        list_.camera.view = camera->worldToCameraMatrix();
+        list_.camera.view = camera->viewMatrix();
         list_.camera.projection = camera->projectionMatrix();
-        list_.camera.position = camera->transform().position();
+        list_.camera.position = camera->viewPosition();
     } else {
         list_.camera = RenderView::Perspective(Vector3::Zero(), Quaternion::Identity(), 60.0f,
                                                float(Screen::width()) / float(Screen::height()));

@@ -5,6 +5,7 @@
 
 #include "platform/content/ComponentRegistry.h"
 #include "platform/math/Mathf.h"
+#include "platform/math/Quaternion.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/MissingReferenceError.h"
@@ -44,6 +45,13 @@ float Camera::aspect() const { return static_cast<float>(Screen::width()) / stat
 
 Matrix4x4 Camera::worldToCameraMatrix() const {
     return Matrix4x4::TRS(transform().position(), transform().rotation(), Vector3::One()).Inverse();
+}
+
+Vector3 Camera::viewPosition() const { return transform().position() + transform().rotation() * viewOffset; }
+
+Matrix4x4 Camera::viewMatrix() const {
+    Quaternion turn = transform().rotation() * Quaternion::AngleAxis(viewRoll, Vector3{0.0f, 0.0f, 1.0f});
+    return Matrix4x4::TRS(viewPosition(), turn, Vector3::One()).Inverse();
 }
 
 Matrix4x4 Camera::projectionMatrix() const {

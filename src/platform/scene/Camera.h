@@ -23,6 +23,12 @@ public:
     float fieldOfView = 60.0f;
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000.0f;
+    /// A look-only offset of the picture, in the camera's own axes: the renderer draws from the
+    /// transform moved by `viewOffset` and turned by `viewRoll` degrees about the forward axis.
+    /// Nothing else sees it (screen conversions, tweens and shakes of the transform), so a kick
+    /// of the picture never fights a shake of the camera nor moves what the player aims at.
+    Vector3 viewOffset;
+    float viewRoll = 0.0f;
 
     /// The enabled camera whose object is tagged "MainCamera", or null.
     static Camera* main();
@@ -36,6 +42,10 @@ public:
     float aspect() const;
     /// World to camera space (camera at the origin looking along +Z).
     Matrix4x4 worldToCameraMatrix() const;
+    /// World to camera space as drawn: worldToCameraMatrix with the look-only offset.
+    Matrix4x4 viewMatrix() const;
+    /// Where the picture is drawn from: the position moved by the look-only offset.
+    Vector3 viewPosition() const;
     /// Camera space to OpenGL clip space.
     Matrix4x4 projectionMatrix() const;
 

@@ -85,7 +85,7 @@ public:
     /// Position among the siblings.
     int GetSiblingIndex() const;
     void SetSiblingIndex(int index);
-    void SetAsLastSibling() { SetSiblingIndex(childCount() - 1); }
+    void SetAsLastSibling() { SetSiblingIndex(parent_ ? parent_->childCount() : 0); }
     void SetAsFirstSibling() { SetSiblingIndex(0); }
     /// Walks direct children by exact name along a slash path ("a/b"); inactive ones count.
     Transform* Find(const std::string& path) const;

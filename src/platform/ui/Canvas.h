@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/math/Vector2.h"
+#include "platform/math/Vector3.h"
 #include "platform/scene/Component.h"
 
 namespace platform {
@@ -30,6 +31,11 @@ public:
     float scaleFactor() const { return scaleFactor_; }
     /// The canvas's area in canvas units, as of the last layout pass.
     Vector2 size() const { return size_; }
+    /// Canvas units of a screen point (pixels from the lower-left corner), by the last layout.
+    Vector2 ScreenToCanvasPoint(Vector2 screen) const;
+    /// Canvas units of where the main camera sees the world point; false (and `out` untouched)
+    /// when there is no main camera or the point is behind it.
+    bool WorldToCanvasPoint(const Vector3& world, Vector2& out) const;
 
     void OnEnable() override;
     void OnDisable() override;

@@ -1,0 +1,87 @@
+#include "ui/GiftWindowBar.h"
+
+#include <algorithm>
+
+#include "platform/content/ContentStore.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Guard.h"
+#include "platform/time/Time.h"
+
+using platform::Color;
+using platform::Image;
+using platform::RectTransform;
+
+namespace {
+
+constexpr platform::Vector2 kPanel{560.0f, 150.0f};
+constexpr platform::Vector2 kBar{520.0f, 46.0f};
+constexpr Color kFull = Color::FromBytes(0x5C, 0xD6, 0x3A);
+constexpr Color kHalf = Color::FromBytes(0xFF, 0xC8, 0x2E);
+constexpr Color kEmpty = Color::FromBytes(0xFF, 0x4D, 0x2E);
+
+Image& AddImage(RectTransform& rect, const Color& color, const std::shared_ptr<const platform::Sprite>& sprite) {
+    Image* image = rect.gameObject().AddComponent<Image>();
+    image->SetColor(color);
+    image->SetRaycastTarget(false);
+    if (sprite) image->SetSprite(sprite);
+    return *image;
+}
+
+}  // namespace
+
+GiftWindowBar* GiftWindowBar::Find() { return platform::GameObject::FindObjectOfType<GiftWindowBar>(); }
+
+void GiftWindowBar::OnCreate() {
+    std::shared_ptr<const platform::Sprite> pill;
+    platform::RunGuarded([&pill] { pill = platform::ContentStore::Current().LoadSprite("ui/pill"); });
+    RectTransform& panel = RectTransform::Create(transform(), "gift_window", {0.5f, 1}, {0.5f, 1}, {0, -300}, kPanel);
+    RectTransform& caption = RectTransform::Create(panel.transform(), "caption", {0, 1}, {1, 1}, {0, -40}, {0, 80});
+    platform::Text* text = caption.gameObject().AddComponent<platform::Text>();
+    text->SetText("SLICE IT!");
+    text->SetFontSize(60);
+    text->SetBold(true);
+    text->SetAlignment(platform::TextAnchor::MiddleCenter);
+    text->SetColor(Color::White());
+    text->SetRaycastTarget(false);
+    RectTransform& track = RectTransform::Create(panel.transform(), "track", {0.5f, 0}, {0.5f, 0}, {0, 34}, kBar);
+    AddImage(track, Color::FromBytes(0x2A, 0x1A, 0x10, 0xB0), pill);
+    RectTransform& fill = RectTransform::Create(track.transform(), "fill", {0, 0}, {1, 1}, {}, {-10, -10});
+    Image& bar = AddImage(fill, kFull, pill);
+    bar.SetType(Image::Type::Filled);
+    panel_ = &panel;
+    fill_ = &bar;
+    panel.gameObject().SetActive(false);
+}
+
+void GiftWindowBar::Open(platform::Transform& owner, float seconds) {
+    owner_ = &owner;
+    seconds_ = std::max(seconds, 1e-3f);
+    openedAt_ = platform::Time::realtimeSinceStartupAsDouble();
+    shown_ = true;
+    if (RectTransform* panel = panel_.get()) panel->gameObject().SetActive(true);
+    OnFrame();
+}
+
+void GiftWindowBar::Close() {
+    shown_ = false;
+    if (RectTransform* panel = panel_.get()) panel->gameObject().SetActive(false);
+}
+
+float GiftWindowBar::left() const {
+    if (!shown_) return 0.0f;
+    const double gone = platform::Time::realtimeSinceStartupAsDouble() - openedAt_;
+    return std::clamp(1.0f - static_cast<float>(gone) / seconds_, 0.0f, 1.0f);
+}
+
+void GiftWindowBar::OnFrame() {
+    if (!shown_) return;
+    if (!owner_ || !owner_->gameObject().activeInHierarchy()) {
+        Close();
+        return;
+    }
+    const float k = left();
+    if (Image* fill = fill_.get()) {
+        fill->SetFillAmount(k);
+        fill->SetColor(k > 0.5f ? Color::Lerp(kHalf, kFull, (k - 0.5f) * 2.0f) : Color::Lerp(kEmpty, kHalf, k * 2.0f));
+    }
+}
