@@ -141,7 +141,7 @@ def result_window(name, header, header_color, decoration, buttons):
         node("fill_area", [stretch(8, 8, 8, 8)], [
             node("fill", [stretch(), image("#5CCB3A", "ui/pill", raycast=False, filled=True)]),
         ]),
-        node("trail_frame", [rect((1, 0.5), (90, 0), (120, 120)), image(INK, "ui/circle", raycast=False)]),
+        node("trail_frame", [rect((1, 0.5), (90, 0), (96, 96)), image(INK, "ui/circle", raycast=False)]),
         node("trail_img", [rect((1, 0.5), (90, 0), (128, 128)), image(WHITE, "icons/trail2", raycast=False)],
              scale=(0.5, 0.5, 0)),
     ])
