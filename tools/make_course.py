@@ -8,8 +8,10 @@ height of its deck), "path_start" and "path_end" where the player travels, and "
 the next piece attaches.
 """
 import json
+import math
 import os
 
+from make_models import FIGURES
 from template_nodes import node
 
 GRASS = "#8BD45A"
@@ -103,6 +105,8 @@ def seed_wall(side):
         point("path_end", (0, 0, d - 0.5), "path_jump"),
         point("enemy_points", (x, 3.15, d / 2)),
         point("connect", (0, 0, d)),
+        lookout("seed/seed_wall_" + side, "lookout", (-0.8 * x, 0, d / 2 + 0.6), color="#8FD46A"),
+        gap_lookout("seed/seed_wall_" + side, 1 if side == "left" else -1),
     ]
     return piece("seed_wall_" + side, kids)
 
@@ -123,6 +127,7 @@ def seed_bridge():
         point("connect", (0, 0, d)),
         lookout("seed/seed_bridge", "lookout_a", (2.2, 0, 2), column=6),
         lookout("seed/seed_bridge", "lookout_b", (-2.2, 0, 7.6), column=6, color="#E68A5A"),
+        gap_lookout("seed/seed_bridge", -1),
     ]
     return piece("seed_bridge", kids)
 
@@ -138,6 +143,8 @@ def seed_board():
         point("path_end", (0, 0, 4.0), "path_jump"),
         point("enemy_points", (3.0, 0, 3.5)),
         point("connect", (0, 0, 5)),
+        lookout("seed/seed_board", "lookout", (-2.7, 0, 2.2), column=6, color="#8FD46A"),
+        gap_lookout("seed/seed_board", -1),
     ]
     return piece("seed_board", kids)
 
@@ -154,6 +161,7 @@ def seed_steps():
         lookout("seed/seed_steps", "lookout_a", (-2.0, 0, 1.8), column=6),
         lookout("seed/seed_steps", "lookout_b", (2.0, 0, 6.7), column=6, color="#E68A5A"),
         lookout("seed/seed_steps", "lookout_c", (2.4, 0, 3.2), column=6, color="#8FD46A"),
+        gap_lookout("seed/seed_steps", -1),
     ]
     return piece("seed_steps", kids)
 
@@ -178,6 +186,7 @@ def seed_pillars():
         lookout("seed/seed_pillars", "lookout_a", (1.8, 0, 2.5)),
         lookout("seed/seed_pillars", "lookout_b", (-1.8, 0, d - 0.5), color="#E68A5A"),
         lookout("seed/seed_pillars", "lookout_c", (-2.0, 0, 4.0), color="#8FD46A"),
+        gap_lookout("seed/seed_pillars", 1),
     ]
     return piece("seed_pillars", kids)
 
@@ -196,6 +205,7 @@ def seed_windmill():
         lookout("seed/seed_windmill", "lookout_a", (1.8, 0, 2)),
         lookout("seed/seed_windmill", "lookout_b", (-1.5, 0, d - 0.5), color="#E68A5A"),
         lookout("seed/seed_windmill", "lookout_c", (2.2, 0, 4.0), color="#8FD46A"),
+        gap_lookout("seed/seed_windmill", -1),
     ]
     return piece("seed_windmill", kids)
 
@@ -233,7 +243,7 @@ def gift():
         # ... and heavy drops of juice thrown up and toward the camera, falling.
         node("juice", (0, 0, -1.0), rotation=(-35, 0, 0), components=[{
             "type": "ParticleSystem", "duration": 0.1, "burstCount": 22, "lifetimeMin": 0.5, "lifetimeMax": 0.9,
-            "startSpeedMin": 3.0, "startSpeedMax": 6.5, "spreadAngle": 70, "startSize": 0.26, "endSize": 0.08,
+            "startSpeedMin": 3.0, "startSpeedMax": 6.5, "spreadAngle": 70, "startSize": 0.09, "endSize": 0.04,
             "emitRadius": 0.3,
             "sizeVariation": 0.6, "startColor": "#FF9F1C", "endColor": flesh + "00", "gravityMultiplier": 1.4}]),
         node("boomEffect", active=False, components=[{
@@ -246,7 +256,7 @@ def gift():
             node("flash", components=[{
                 "type": "ParticleSystem", "duration": 0.05, "playOnEnable": True, "burstCount": 1,
                 "lifetimeMin": 0.3, "lifetimeMax": 0.3, "startSpeedMin": 0, "startSpeedMax": 0,
-                "startSize": 2.0, "endSize": 6.0, "startColor": "#FFFBE8", "endColor": "#FFE27A00"}]),
+                "startSize": 1.2, "endSize": 3.6, "startColor": "#FFFBE8C0", "endColor": "#FFE27A00"}]),
         ]),
     ])
 
@@ -261,9 +271,29 @@ def end_node():
         gift(),
         # Fruit comes on the way in and the last one just before the gift is reached.
         lookout("endNode", "lookout", (2.2, 0, 2.5)),
-        lookout("endNode", "lookout_last", (-2.4, 0, 10.5), color="#E68A5A"),
+        lookout("endNode", "lookout_mid", (-2.4, 0, 6.8), color="#8FD46A"),
+        lookout("endNode", "lookout_last", (2.4, 0, 11.0), color="#E68A5A"),
+        gap_lookout("endNode", -1),
     ]
     return piece("endNode", kids)
+
+
+# Where a figure's shoulders are, and the hand (the held fruit's centre) the throw is timed for.
+SHOULDER_R = (0.42, 1.2, 0.05)
+SHOULDER_L = (-0.42, 1.2, 0.05)
+HAND = (0.12, 1.45, 0.85)
+LEFT_ARM_DOWN = (-0.38, -0.9, 0.22)
+
+
+def hang(direction):
+    """The euler angles (engine order: z, x, y) that turn an arm hanging along -y to point along
+    `direction`, with no roll."""
+    length = math.sqrt(sum(c * c for c in direction))
+    dx, dy, dz = (c / length for c in direction)
+    sin_x = -math.sqrt(dx * dx + dz * dz)
+    x = math.degrees(math.atan2(sin_x, -dy))
+    y = math.degrees(math.atan2(-dx / sin_x, -dz / sin_x)) if sin_x < -1e-9 else 0.0
+    return (round(x, 3), round(y, 3), 0)
 
 
 def figure(name, body_color, eat_kind, hand_path, pos=(0, 0, 0), active=False):
@@ -275,17 +305,27 @@ def figure(name, body_color, eat_kind, hand_path, pos=(0, 0, 0), active=False):
     portrait view, so in practice the sword meets the zone's near face and the fruit is let go 0.8 s
     later, 13-17 units out, on screen, with a flight of more than a second ahead of it. The hand
     sits in front of the body, so figures on either side of the path throw from the same distance.
-    `hand_path` names the hand by its path from the template's root, the level seed."""
-    eye = "#202030"
+    `hand_path` names the hand by its path from the template's root, the level seed.
+
+    The look (tools/make_models.py): a body with its face, and two arms hung from the shoulders.
+    The right arm holds the fruit out in front; on "throw" it winds up over the shoulder and is
+    back, holding the fruit where it rests, before the release, which the thrower follows with
+    "release": the arm swings on down and the figure leans after it."""
+    look = figure_look(body_color)
+    skin = {"texture": "textures/figure_" + look, "gloss": 0.35}
+    shape = FIGURES[look]["shape"]
+    reach = math.sqrt(sum((HAND[k] - SHOULDER_R[k]) ** 2 for k in range(3)))
+    arm = [{"type": "MeshFilter", "model": "models/figure_arm"}, {"type": "MeshRenderer", "material": skin}]
     parts = [
-        node("body", (0, 0.8, 0), scale=(0.9, 0.8, 0.9), components=mesh("capsule", body_color, shadow=True, gloss=0.3)),
-        node("head", (0, 1.85, 0), scale=(0.8, 0.8, 0.8), components=mesh("sphere", body_color, gloss=0.3)),
-        node("eye_l", (-0.17, 1.95, 0.33), scale=(0.14, 0.14, 0.14), components=mesh("sphere", eye, gloss=0.9)),
-        node("eye_r", (0.17, 1.95, 0.33), scale=(0.14, 0.14, 0.14), components=mesh("sphere", eye, gloss=0.9)),
-        node("arm_l", (-0.55, 1.0, -0.1), scale=(0.22, 0.7, 0.22), components=mesh("capsule", body_color)),
-        node("arm_r", (0.3, 1.2, 0.35), rotation=(70, -20, 0), scale=(0.22, 0.7, 0.22),
-             components=mesh("capsule", body_color)),
-        node("hand", (0.12, 1.45, 0.85)),
+        node("body", components=[{"type": "MeshFilter", "model": "models/figure_" + shape},
+                                 {"type": "MeshRenderer", "material": skin, "castShadow": True}]),
+        node("arm_l", SHOULDER_L, rotation=hang(LEFT_ARM_DOWN), components=arm),
+        node("arm_r", SHOULDER_R, rotation=hang(tuple(HAND[k] - SHOULDER_R[k] for k in range(3))),
+             components=arm + [{"type": "Animator", "clips": [
+                 {"trigger": "throw", "kind": "windup", "duration": 0.75, "amplitude": -100,
+                  "axis": [1, 0, -0.6]},
+                 {"trigger": "release", "kind": "swing", "duration": 0.45, "amplitude": 60}]}],
+             children=[node("hand", (0, -reach, 0))]),
         # The puff the figure vanishes in, copied 3 s after the throw.
         node("particle", active=False, components=[{
             "type": "ParticleSystem", "duration": 0.3, "playOnEnable": True, "burstCount": 24,
@@ -293,16 +333,26 @@ def figure(name, body_color, eat_kind, hand_path, pos=(0, 0, 0), active=False):
             "startSize": 0.45, "endSize": 0.12, "startColor": "#F4F4F4E6", "endColor": "#A8A8A800"}]),
     ]
     eat = {"trigger": "eat", "kind": eat_kind, "duration": 0.6, "amplitude": 0.15}
-    throw = {"trigger": "throw", "kind": "swing", "duration": 0.5, "amplitude": 35}
+    throw = {"trigger": "throw", "kind": "windup", "duration": 0.75, "amplitude": -8}
+    release = {"trigger": "release", "kind": "swing", "duration": 0.4, "amplitude": 12}
     return node(name, pos, active=active, rotation=(0, 180, 0), components=[
-        {"type": "FruitBorner", "bornTransform": hand_path},
-        {"type": "Animator", "clips": [eat, throw]},
+        {"type": "FruitBorner", "bornTransform": hand_path, "throwingArm": hand_path.rsplit("/", 1)[0]},
+        {"type": "Animator", "clips": [eat, throw, release]},
         {"type": "BoxCollider", "center": [0, 0.5, 10], "size": [12, 9, 12], "isTrigger": True},
     ], children=parts)
 
 
+def figure_look(body_color):
+    """The look (tools/make_models.py) whose body has this colour."""
+    for name, look in FIGURES.items():
+        if look["body"].upper() == body_color.upper():
+            return name
+    raise SystemExit("make_course: no figure look has the body colour %s (add one to FIGURES in "
+                     "tools/make_models.py)" % body_color)
+
+
 def enemy(name, body_color, eat_kind):
-    return figure(name, body_color, eat_kind, "enemy/%s/hand" % name)
+    return figure(name, body_color, eat_kind, "enemy/%s/arm_r/hand" % name)
 
 
 def lookout(piece_path, name, pos, column=0.0, color="#5AA9E6"):
@@ -310,11 +360,19 @@ def lookout(piece_path, name, pos, column=0.0, color="#5AA9E6"):
     down, where there is no deck under it). Pieces that the level creator gives no enemies, and the
     end piece, carry these so that fruit keeps coming along the whole course; the later
     pieces carry two or three, so later levels bring more fruit per minute."""
-    kids = [figure("figure", color, "bob", "%s/%s/figure/hand" % (piece_path, name), active=True)]
+    kids = [figure("figure", color, "bob", "%s/%s/figure/arm_r/hand" % (piece_path, name), active=True)]
     if column > 0:
         kids += [block("column", (0, -column / 2 - 0.05, 0), (1.1, column, 1.1), STONE, shadow=True),
                  block("column_cap", (0, -0.1, 0), (1.4, 0.2, 1.4), STONE_DARK)]
     return node(name, pos, children=kids)
+
+
+def gap_lookout(piece_path, side, color="#E68A5A"):
+    """A figure on a column in the gap the player jumps before reaching the piece (the gap is 5 to
+    8 units long): with one there, the figures along the course are never more than about nine
+    units apart, so a fruit is in the air again within about three seconds of the last cut. Only
+    pieces the level creator does not stretch carry one (a stretched piece would stretch it too)."""
+    return lookout(piece_path, "lookout_gap", (2.2 * side, 0, -1.8), column=6, color=color)
 
 
 def level_seed():

@@ -164,8 +164,8 @@ def cut_effect(juice):
     so the cut's 0.5 scale of the copy leaves them as they are."""
     return node("cutEffect", active=False, components=[{
         "type": "ParticleSystem", "burstCount": 28, "lifetimeMin": 0.45, "lifetimeMax": 0.85,
-        "startSpeedMin": 2.0, "startSpeedMax": 5.0, "spreadAngle": 80, "startSize": 0.17, "endSize": 0.06,
-        "sizeVariation": 0.6, "emitRadius": 0.18, "startColor": juice, "endColor": juice + "00", "gravityMultiplier": 1.6},
+        "startSpeedMin": 2.0, "startSpeedMax": 5.0, "spreadAngle": 130, "startSize": 0.17, "endSize": 0.06,
+        "sizeVariation": 0.6, "emitRadius": 0.3, "startColor": juice, "endColor": juice + "00", "gravityMultiplier": 1.6},
         {"type": "CutFeedback"}], children=[
         node("spray", components=[{
             "type": "ParticleSystem", "duration": 0.05, "playOnEnable": True, "burstCount": 18,

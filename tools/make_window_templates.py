@@ -118,7 +118,7 @@ def main_window():
     ])
     comb = node("comb", [rect((0.5, 0.68), (0, 0), (900, 160)), text("Combo X 3", 104, "#FF4D2E"),
                          {"type": "TweenAnimation", "kind": "localScale", "from": [0.4, 0.4, 1], "to": [1, 1, 1],
-                          "duration": 0.3, "ease": "OutCubic", "loops": 1, "playOnEnable": True}],
+                          "duration": 0.28, "ease": "OutBack", "loops": 1, "playOnEnable": True}],
                 active=False)
     bottom = node("Bottom", [rect((0, 0), (0, 230), (0, 260), (0.5, 0), anchor_max=(1, 0))], [
         node("hint", [rect((0.5, 0.5), (0, 0), (760, 130)),
