@@ -40,6 +40,15 @@ Rgb FromHex(const std::string& hex) {
     return {((v >> 16) & 255) / 255.0f, ((v >> 8) & 255) / 255.0f, (v & 255) / 255.0f};
 }
 
+// Colour channels are kept to steps of this many: the eye does not see it on a soft ribbon, and
+// it keeps the PNG small (the browser download has a budget).
+constexpr int kLevelStep = 4;
+
+uint8_t Level(float v) {
+    const long level = std::lround(Clamp01(v) * 255.0f / kLevelStep) * kLevelStep;
+    return static_cast<uint8_t>(std::min(255L, level));
+}
+
 // The colour `f` of the way along evenly spaced keys (0: the first, 1: the last).
 Rgb GradientAt(const std::vector<Rgb>& keys, float f) {
     const float at = Clamp01(f) * static_cast<float>(keys.size() - 1);
@@ -96,10 +105,10 @@ std::vector<uint8_t> DrawIcon(const std::vector<Rgb>& gradient, int size) {
                 c = Mix(c, {1, 1, 1}, 0.25f * (1.0f - across) * (1.0f - age) * (1.0f - age));
             }
             uint8_t* p = &pixels[static_cast<size_t>(py * size + px) * 4];
-            p[0] = static_cast<uint8_t>(std::lround(Clamp01(c.r) * 255));
-            p[1] = static_cast<uint8_t>(std::lround(Clamp01(c.g) * 255));
-            p[2] = static_cast<uint8_t>(std::lround(Clamp01(c.b) * 255));
-            p[3] = static_cast<uint8_t>(std::lround(Clamp01(alpha) * 255));
+            p[0] = Level(c.r);
+            p[1] = Level(c.g);
+            p[2] = Level(c.b);
+            p[3] = Level(alpha);
             if (p[3] == 0) p[0] = p[1] = p[2] = 0;  // clear pixels compress best
         }
     }
