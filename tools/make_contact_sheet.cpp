@@ -1,5 +1,5 @@
-// Lays pictures out on one contact sheet: a grid of cells, each a picture scaled down (area
-// filter, in sRGB) with its caption in a dark band beneath. Writes a PNG, or a JPEG when the
+// Lays pictures out on one contact sheet: a grid of cells, each a picture scaled down (each cell
+// pixel the average of the picture's area it covers) with its caption in a dark band beneath. Writes a PNG, or a JPEG when the
 // output's name ends in .jpg (small enough to commit beside the docs). The same pictures give
 // the same file, byte for byte.
 //
@@ -20,19 +20,7 @@
 #include <string>
 #include <vector>
 
-#define STB_IMAGE_RESIZE_IMPLEMENTATION
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-#endif
-#include <stb/stb_image_resize.h>
 #include <stb/stb_image_write.h>
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
 
 #include "platform/render/Font.h"
 #include "platform/render/Picture.h"
@@ -79,6 +67,48 @@ bool EndsWith(const std::string& s, const std::string& tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
+// One axis of an area filter: for each of `to` cells, the source pixels it covers and how much.
+struct Span {
+    int first = 0;
+    std::vector<float> weights;
+};
+
+std::vector<Span> Spans(int from, int to) {
+    std::vector<Span> spans(static_cast<size_t>(to));
+    const double scale = static_cast<double>(from) / to;
+    for (int i = 0; i < to; ++i) {
+        const double a = i * scale, b = (i + 1) * scale;
+        Span& span = spans[static_cast<size_t>(i)];
+        span.first = static_cast<int>(std::floor(a));
+        for (int p = span.first; p < from && p < b; ++p)
+            span.weights.push_back(static_cast<float>((std::min<double>(p + 1, b) - std::max<double>(p, a)) / scale));
+    }
+    return spans;
+}
+
+// The picture scaled to w x h, RGBA.
+std::vector<uint8_t> Scaled(const Picture& p, int w, int h) {
+    const std::vector<Span> xs = Spans(p.width, w), ys = Spans(p.height, h);
+    std::vector<uint8_t> out(static_cast<size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            float sum[4] = {0, 0, 0, 0};
+            const Span& sy = ys[static_cast<size_t>(y)];
+            const Span& sx = xs[static_cast<size_t>(x)];
+            for (size_t j = 0; j < sy.weights.size(); ++j) {
+                for (size_t i = 0; i < sx.weights.size(); ++i) {
+                    const uint8_t* px = &p.pixels[((static_cast<size_t>(sy.first) + j) * p.width + sx.first + i) * 4];
+                    const float weight = sy.weights[j] * sx.weights[i];
+                    for (int c = 0; c < 4; ++c) sum[c] += px[c] * weight;
+                }
+            }
+            for (int c = 0; c < 4; ++c)
+                out[(static_cast<size_t>(y) * w + x) * 4 + c] = static_cast<uint8_t>(std::clamp(std::lround(sum[c]), 0L, 255L));
+        }
+    }
+    return out;
+}
+
 class Sheet {
 public:
     Sheet(int w, int h) : w_(w), h_(h), rgb_(static_cast<size_t>(w) * h * 3) {
@@ -116,7 +146,13 @@ public:
                     const float fy = (py + 0.5f - q.y0) / (q.y1 - q.y0);
                     const float u = q.u0 + (q.u1 - q.u0) * fx;
                     const float v = q.v0 + (q.v1 - q.v0) * fy;
-                    const float field = Sample(atlas, u * atlas.width, (1.0f - v) * atlas.height);
+                    // Kept a pixel inside the glyph's own patch: the bilinear read must not
+                    // reach the neighbour packed next to it in the atlas.
+                    const float ax = std::clamp(u * atlas.width, std::min(q.u0, q.u1) * atlas.width + 1.0f,
+                                                std::max(q.u0, q.u1) * atlas.width - 1.0f);
+                    const float ay = std::clamp((1.0f - v) * atlas.height, (1.0f - std::max(q.v0, q.v1)) * atlas.height + 1.0f,
+                                                (1.0f - std::min(q.v0, q.v1)) * atlas.height - 1.0f);
+                    const float field = Sample(atlas, ax, ay);
                     // The field's edge at 0.5, smoothed over about one screen pixel.
                     const float spread = 0.5f * (q.u1 - q.u0) * atlas.width / (q.x1 - q.x0) / platform::Font::kSdfPadding;
                     const float t = std::clamp((field - (0.5f - spread)) / (2.0f * spread), 0.0f, 1.0f);
@@ -203,17 +239,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "make_contact_sheet: %s; captions left out\n", e.what());
     }
 
-    std::vector<uint8_t> cell(static_cast<size_t>(cellW) * cellH * 4);
     for (size_t k = 0; k < pictures.size(); ++k) {
         const Picture& p = *pictures[k];
         const int x0 = kGap + static_cast<int>(k) % columns * (cellW + kGap);
         const int y0 = kGap + static_cast<int>(k) / columns * (cellH + kBand + kGap);
-        if (!stbir_resize_uint8_srgb(p.pixels.data(), p.width, p.height, 0, cell.data(), cellW, cellH, 0, 4, 3, 0)) {
-            std::fprintf(stderr, "make_contact_sheet: cannot scale %s\n", o.pictures[k].path.c_str());
-            return 1;
-        }
         // Screenshots are opaque; a picture with holes shows the sheet behind it.
-        sheet.Place(cell, cellW, cellH, x0, y0);
+        sheet.Place(Scaled(p, cellW, cellH), cellW, cellH, x0, y0);
         sheet.Fill(x0, y0 + cellH, cellW, kBand, kBandColour);
         if (font && !o.pictures[k].caption.empty()) sheet.Caption(*font, o.pictures[k].caption, x0, y0 + cellH, cellW, kBand);
     }

@@ -105,6 +105,8 @@ def seed_wall(side):
         point("path_end", (0, 0, d - 0.5), "path_jump"),
         point("enemy_points", (x, 3.15, d / 2)),
         point("connect", (0, 0, d)),
+        lookout("seed/seed_wall_" + side, "lookout", (-0.8 * x, 0, d / 2 + 0.6), color="#8FD46A"),
+        gap_lookout("seed/seed_wall_" + side, 1 if side == "left" else -1),
     ]
     return piece("seed_wall_" + side, kids)
 
@@ -125,6 +127,7 @@ def seed_bridge():
         point("connect", (0, 0, d)),
         lookout("seed/seed_bridge", "lookout_a", (2.2, 0, 2), column=6),
         lookout("seed/seed_bridge", "lookout_b", (-2.2, 0, 7.6), column=6, color="#E68A5A"),
+        gap_lookout("seed/seed_bridge", -1),
     ]
     return piece("seed_bridge", kids)
 
@@ -140,6 +143,8 @@ def seed_board():
         point("path_end", (0, 0, 4.0), "path_jump"),
         point("enemy_points", (3.0, 0, 3.5)),
         point("connect", (0, 0, 5)),
+        lookout("seed/seed_board", "lookout", (-2.7, 0, 2.2), column=6, color="#8FD46A"),
+        gap_lookout("seed/seed_board", -1),
     ]
     return piece("seed_board", kids)
 
@@ -156,6 +161,7 @@ def seed_steps():
         lookout("seed/seed_steps", "lookout_a", (-2.0, 0, 1.8), column=6),
         lookout("seed/seed_steps", "lookout_b", (2.0, 0, 6.7), column=6, color="#E68A5A"),
         lookout("seed/seed_steps", "lookout_c", (2.4, 0, 3.2), column=6, color="#8FD46A"),
+        gap_lookout("seed/seed_steps", -1),
     ]
     return piece("seed_steps", kids)
 
@@ -180,6 +186,7 @@ def seed_pillars():
         lookout("seed/seed_pillars", "lookout_a", (1.8, 0, 2.5)),
         lookout("seed/seed_pillars", "lookout_b", (-1.8, 0, d - 0.5), color="#E68A5A"),
         lookout("seed/seed_pillars", "lookout_c", (-2.0, 0, 4.0), color="#8FD46A"),
+        gap_lookout("seed/seed_pillars", 1),
     ]
     return piece("seed_pillars", kids)
 
@@ -198,6 +205,7 @@ def seed_windmill():
         lookout("seed/seed_windmill", "lookout_a", (1.8, 0, 2)),
         lookout("seed/seed_windmill", "lookout_b", (-1.5, 0, d - 0.5), color="#E68A5A"),
         lookout("seed/seed_windmill", "lookout_c", (2.2, 0, 4.0), color="#8FD46A"),
+        gap_lookout("seed/seed_windmill", -1),
     ]
     return piece("seed_windmill", kids)
 
@@ -235,7 +243,7 @@ def gift():
         # ... and heavy drops of juice thrown up and toward the camera, falling.
         node("juice", (0, 0, -1.0), rotation=(-35, 0, 0), components=[{
             "type": "ParticleSystem", "duration": 0.1, "burstCount": 22, "lifetimeMin": 0.5, "lifetimeMax": 0.9,
-            "startSpeedMin": 3.0, "startSpeedMax": 6.5, "spreadAngle": 70, "startSize": 0.26, "endSize": 0.08,
+            "startSpeedMin": 3.0, "startSpeedMax": 6.5, "spreadAngle": 70, "startSize": 0.09, "endSize": 0.04,
             "emitRadius": 0.3,
             "sizeVariation": 0.6, "startColor": "#FF9F1C", "endColor": flesh + "00", "gravityMultiplier": 1.4}]),
         node("boomEffect", active=False, components=[{
@@ -248,7 +256,7 @@ def gift():
             node("flash", components=[{
                 "type": "ParticleSystem", "duration": 0.05, "playOnEnable": True, "burstCount": 1,
                 "lifetimeMin": 0.3, "lifetimeMax": 0.3, "startSpeedMin": 0, "startSpeedMax": 0,
-                "startSize": 2.0, "endSize": 6.0, "startColor": "#FFFBE8", "endColor": "#FFE27A00"}]),
+                "startSize": 1.2, "endSize": 3.6, "startColor": "#FFFBE8C0", "endColor": "#FFE27A00"}]),
         ]),
     ])
 
@@ -263,7 +271,9 @@ def end_node():
         gift(),
         # Fruit comes on the way in and the last one just before the gift is reached.
         lookout("endNode", "lookout", (2.2, 0, 2.5)),
-        lookout("endNode", "lookout_last", (-2.4, 0, 10.5), color="#E68A5A"),
+        lookout("endNode", "lookout_mid", (-2.4, 0, 6.8), color="#8FD46A"),
+        lookout("endNode", "lookout_last", (2.4, 0, 11.0), color="#E68A5A"),
+        gap_lookout("endNode", -1),
     ]
     return piece("endNode", kids)
 
@@ -355,6 +365,14 @@ def lookout(piece_path, name, pos, column=0.0, color="#5AA9E6"):
         kids += [block("column", (0, -column / 2 - 0.05, 0), (1.1, column, 1.1), STONE, shadow=True),
                  block("column_cap", (0, -0.1, 0), (1.4, 0.2, 1.4), STONE_DARK)]
     return node(name, pos, children=kids)
+
+
+def gap_lookout(piece_path, side, color="#E68A5A"):
+    """A figure on a column in the gap the player jumps before reaching the piece (the gap is 5 to
+    8 units long): with one there, the figures along the course are never more than about nine
+    units apart, so a fruit is in the air again within about three seconds of the last cut. Only
+    pieces the level creator does not stretch carry one (a stretched piece would stretch it too)."""
+    return lookout(piece_path, "lookout_gap", (2.2 * side, 0, -1.8), column=6, color=color)
 
 
 def level_seed():

@@ -70,12 +70,26 @@ SWORDS = {
 SWORD_GUARDS = {1: 0.09}
 
 
+def trail(row):
+    """The ribbon behind the blade's tip in the trail row's colour, fading out. A colour cell
+    of several colours (space-separated, from the blade back to the tail) makes a white ribbon
+    tinted by that gradient; tools/make_icons.cpp draws the shop's trail icons from the same cell."""
+    colors = row["color"].split()
+    base = colors[0] if len(colors) == 1 else "#FFFFFF"
+    # 0.9 alpha at the blade to 0.15 at the tail, where the ribbon has narrowed to nothing, so
+    # the colours stay strong along most of it (tools/make_icons.cpp draws the same fade).
+    renderer = {"type": "TrailRenderer", "time": 0.25, "startWidth": 0.12, "endWidth": 0.0,
+                "startColor": base + "E6", "endColor": base + "26", "minVertexDistance": 0.03}
+    if len(colors) > 1:
+        renderer["colorGradient"] = colors
+    return renderer
+
+
 def sword(row, trails):
     sid = int(row["id"])
     _blade, _guard, _handle, length, width, glow = SWORDS.get(sid, SWORDS[1])
     variants = []
     for t in trails:
-        color = t["color"]
         # The weapon's local +X points up the screen and +Z to the right (see Player::SetWeapon),
         # and the roll turns +X toward the way the sword moves. The sword lies along +Z with its
         # tip at the pivot: it is held from the lower right at the start (the first roll leans
@@ -88,9 +102,7 @@ def sword(row, trails):
                 {"type": "MeshFilter", "model": "models/sword%d" % sid},
                 {"type": "MeshRenderer", "material": {"texture": "textures/sword%d" % sid, "gloss": 0.9,
                                                       "emission": glow}}]),
-            node("tip", (0, 0, 0), components=[{
-                "type": "TrailRenderer", "time": 0.25, "startWidth": 0.12, "endWidth": 0.0,
-                "startColor": color + "CC", "endColor": color + "00", "minVertexDistance": 0.03}]),
+            node("tip", (0, 0, 0), components=[trail(t)]),
         ]))
     # The trigger covers the blade as the player sees it (its length and width on the screen, from
     # the tip to the guard) and reaches 0.25 either way along the view, so a fruit flying through
@@ -159,8 +171,8 @@ def cut_effect(juice):
     so the cut's 0.5 scale of the copy leaves them as they are."""
     return node("cutEffect", active=False, components=[{
         "type": "ParticleSystem", "burstCount": 28, "lifetimeMin": 0.45, "lifetimeMax": 0.85,
-        "startSpeedMin": 2.0, "startSpeedMax": 5.0, "spreadAngle": 80, "startSize": 0.17, "endSize": 0.06,
-        "sizeVariation": 0.6, "emitRadius": 0.18, "startColor": juice, "endColor": juice + "00", "gravityMultiplier": 1.6},
+        "startSpeedMin": 2.0, "startSpeedMax": 5.0, "spreadAngle": 130, "startSize": 0.17, "endSize": 0.06,
+        "sizeVariation": 0.6, "emitRadius": 0.3, "startColor": juice, "endColor": juice + "00", "gravityMultiplier": 1.6},
         {"type": "CutFeedback"}], children=[
         node("spray", components=[{
             "type": "ParticleSystem", "duration": 0.05, "playOnEnable": True, "burstCount": 18,

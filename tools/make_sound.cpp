@@ -1,7 +1,8 @@
-// Writes the game's sounds, all synthesised here (no recorded files), as 16-bit mono 22.05 kHz WAV:
+// Writes the game's sounds, all synthesised here (no recorded files), as 16-bit mono WAV:
 // the slice sound "sound" and the effect set "sfx_<name>" that content/resources/Sounds.json names.
 // Every sound is scaled to its own peak below full scale, so one play never clips; the mixer keeps
-// overlapping plays in range.
+// overlapping plays in range. The cuts' bright swish needs 22.05 kHz; every other sound has
+// nothing above 4 kHz and is made at 11.025 kHz, half the bytes for the browser to download.
 //
 // usage: make_sound [OUT_DIR]   (default content/resources, run from the repository root)
 
@@ -18,7 +19,10 @@
 
 namespace {
 
-constexpr int kRate = 22050;
+constexpr int kFullRate = 22050;
+constexpr int kLowRate = 11025;
+/// The rate of the sound being made; the filters, oscillators and Render read it.
+int sampleRate = kFullRate;
 constexpr float kPi = 3.14159265f;
 
 /// Deterministic white noise in [-1, 1] (xorshift32), so the committed files are reproducible.
@@ -37,7 +41,7 @@ struct Noise {
 struct BandPass {
     float x1 = 0, x2 = 0, y1 = 0, y2 = 0;
     float Process(float x, float centreHz, float q) {
-        float w = 2.0f * kPi * std::min(centreHz, 0.45f * kRate) / kRate;
+        float w = 2.0f * kPi * std::min(centreHz, 0.45f * sampleRate) / sampleRate;
         float alpha = std::sin(w) / (2.0f * q);
         float a0 = 1.0f + alpha;
         float b0 = alpha / a0, b2 = -alpha / a0;
@@ -55,7 +59,7 @@ struct BandPass {
 struct LowPass {
     float y = 0;
     float Process(float x, float cutoffHz) {
-        float a = 1.0f - std::exp(-2.0f * kPi * cutoffHz / kRate);
+        float a = 1.0f - std::exp(-2.0f * kPi * cutoffHz / sampleRate);
         y += a * (x - y);
         return y;
     }
@@ -65,7 +69,7 @@ struct LowPass {
 struct Osc {
     float phase = 0;
     float Sine(float hz) {
-        phase += 2.0f * kPi * hz / kRate;
+        phase += 2.0f * kPi * hz / sampleRate;
         if (phase > 2.0f * kPi) phase -= 2.0f * kPi;
         return std::sin(phase);
     }
@@ -84,9 +88,9 @@ float Tail(float t, float duration) { return std::clamp((duration - t) / 0.02f, 
 using Synth = std::function<float(float t)>;
 
 std::vector<float> Render(float duration, const Synth& synth) {
-    std::vector<float> out(static_cast<size_t>(duration * kRate));
+    std::vector<float> out(static_cast<size_t>(duration * sampleRate));
     for (size_t i = 0; i < out.size(); ++i) {
-        float t = static_cast<float>(i) / kRate;
+        float t = static_cast<float>(i) / sampleRate;
         out[i] = synth(t) * Tail(t, duration);
     }
     return out;
@@ -230,19 +234,22 @@ std::vector<float> SlowStart() {
 
 struct Sound {
     std::string name;
-    std::vector<float> signal;
+    std::function<std::vector<float>()> make;
     float peakDb;  ///< Loudness of the sound relative to full scale; the cut is the loudest.
+    int rate = kLowRate;
 };
 
 bool Write(const std::string& dir, const Sound& sound) {
+    sampleRate = sound.rate;
+    const std::vector<float> signal = sound.make();
     float peak = 0.0f;
-    for (float s : sound.signal) peak = std::max(peak, std::fabs(s));
+    for (float s : signal) peak = std::max(peak, std::fabs(s));
     if (peak <= 0.0f) peak = 1.0f;
     const float target = std::pow(10.0f, sound.peakDb / 20.0f);
-    std::vector<int16_t> samples(sound.signal.size());
+    std::vector<int16_t> samples(signal.size());
     for (size_t i = 0; i < samples.size(); ++i)
-        samples[i] = static_cast<int16_t>(std::lround(sound.signal[i] / peak * target * 32767.0f));
-    platform::AudioClip clip = platform::AudioClip::FromSamples(std::move(samples), 1, kRate, sound.name);
+        samples[i] = static_cast<int16_t>(std::lround(signal[i] / peak * target * 32767.0f));
+    platform::AudioClip clip = platform::AudioClip::FromSamples(std::move(samples), 1, sampleRate, sound.name);
     std::string path = dir + "/" + sound.name + ".wav";
     if (!clip.SaveWav(path)) {
         std::fprintf(stderr, "make_sound: cannot write %s\n", path.c_str());
@@ -260,17 +267,17 @@ int main(int argc, char** argv) {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     const std::vector<Sound> sounds{
-        {"sound", Cut(0x9E3779B9u, 1.0f), -3.0f},
-        {"sfx_cut_1", Cut(0x2545F491u, 0.92f), -3.0f},
-        {"sfx_cut_2", Cut(0x6C8E9CF5u, 1.08f), -3.0f},
-        {"sfx_throw", Throw(), -9.0f},
-        {"sfx_gift_hit", GiftHit(), -4.0f},
-        {"sfx_gift_burst", GiftBurst(), -3.0f},
-        {"sfx_win", Melody({523.3f, 659.3f, 784.0f, 1046.5f}, 0.11f, 0.28f, 1.0f), -6.0f},
-        {"sfx_lose", Lose(), -6.0f},
-        {"sfx_coin", Coin(), -12.0f},
-        {"sfx_button", Button(), -9.0f},
-        {"sfx_slow", SlowStart(), -7.0f},
+        {"sound", [] { return Cut(0x9E3779B9u, 1.0f); }, -3.0f, kFullRate},
+        {"sfx_cut_1", [] { return Cut(0x2545F491u, 0.92f); }, -3.0f, kFullRate},
+        {"sfx_cut_2", [] { return Cut(0x6C8E9CF5u, 1.08f); }, -3.0f, kFullRate},
+        {"sfx_throw", Throw, -9.0f},
+        {"sfx_gift_hit", GiftHit, -4.0f},
+        {"sfx_gift_burst", GiftBurst, -3.0f},
+        {"sfx_win", [] { return Melody({523.3f, 659.3f, 784.0f, 1046.5f}, 0.11f, 0.28f, 1.0f); }, -6.0f},
+        {"sfx_lose", Lose, -6.0f},
+        {"sfx_coin", Coin, -12.0f},
+        {"sfx_button", Button, -9.0f},
+        {"sfx_slow", SlowStart, -7.0f},
     };
     bool ok = true;
     for (const Sound& sound : sounds) ok = Write(dir, sound) && ok;

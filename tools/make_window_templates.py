@@ -24,6 +24,8 @@ BLUE = "#3A8DFF"
 RED = "#E5484D"
 NAVY = "#22345A"
 DIM = "#0B1530B8"
+TILE = "#5C8FDB"
+TILE_LOCKED = "#8A93A6"
 
 
 def rect(anchor=(0.5, 0.5), pos=(0, 0), size=(100, 100), pivot=None, anchor_max=None):
@@ -116,7 +118,7 @@ def main_window():
     ])
     comb = node("comb", [rect((0.5, 0.68), (0, 0), (900, 160)), text("Combo X 3", 104, "#FF4D2E"),
                          {"type": "TweenAnimation", "kind": "localScale", "from": [0.4, 0.4, 1], "to": [1, 1, 1],
-                          "duration": 0.3, "ease": "OutCubic", "loops": 1, "playOnEnable": True}],
+                          "duration": 0.28, "ease": "OutBack", "loops": 1, "playOnEnable": True}],
                 active=False)
     bottom = node("Bottom", [rect((0, 0), (0, 230), (0, 260), (0.5, 0), anchor_max=(1, 0))], [
         node("hint", [rect((0.5, 0.5), (0, 0), (760, 130)),
@@ -203,6 +205,8 @@ def lose_window():
 
 
 def item_grid(grid_name, icon_key, on_id=1):
+    """Six raised tiles. A tile dims when its toggle cannot be chosen (a locked item), its icon
+    then shows as a black silhouette (Shop_Window tints it) and the padlock comes on."""
     items = []
     for i in range(6):
         item_id = str(i + 1)
@@ -210,10 +214,13 @@ def item_grid(grid_name, icon_key, on_id=1):
         y = 150 if i < 3 else -150
         path = grid_name + "/grid/" + item_id
         items.append(node(item_id, [
-            rect((0.5, 0.5), (x, y), (260, 260)), image("#F3EEE4", "ui/panel"),
-            {"type": "Toggle", "isOn": i + 1 == on_id, "group": grid_name + "/grid", "graphic": path + "/check"},
+            rect((0.5, 0.5), (x, y), (260, 260)), image(TILE, "ui/tile"),
+            {"type": "Toggle", "isOn": i + 1 == on_id, "group": grid_name + "/grid", "graphic": path + "/check",
+             "disabledColor": TILE_LOCKED},
         ], [
-            node("Image", [rect((0.5, 0.5), (0, 0), (200, 200)), image(WHITE, icon_key + item_id, raycast=False)]),
+            node("glow", [rect((0.5, 0.5), (0, 8), (230, 230)), image("#FFFFFF30", "ui/glow", raycast=False)]),
+            node("Image", [rect((0.5, 0.5), (0, 6), (210, 210)), image(WHITE, icon_key + item_id, raycast=False)]),
+            node("lock", [rect((1, 0), (-52, 52), (92, 92)), image(WHITE, "ui/lock", raycast=False)], active=False),
             node("check", [stretch(-8, -8, -8, -8), image("#4CD964", "ui/frame", raycast=False)]),
         ]))
     return node("grid", [rect((0.5, 1), (0, -40), (880, 600), (0.5, 1)),

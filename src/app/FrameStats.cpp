@@ -28,13 +28,15 @@ void FrameStats::EndFrame(int drawCalls, int textureUploads) {
     drawCalls_.push_back(drawCalls);
 }
 
-std::string FrameStats::Json(size_t liveObjects) const {
+std::string FrameStats::Json(size_t liveObjects, const std::string& moreFields) const {
     char line[512];
     std::snprintf(line, sizeof line,
                   "{\"event\":\"stats\",\"frames\":%d,\"cpu_ms_median\":%.4f,\"cpu_ms_p99\":%.4f,\"cpu_ms_max\":%.4f,"
                   "\"draw_calls_median\":%d,\"draw_calls_max\":%d,\"texture_uploads_after_warmup\":%d,"
-                  "\"live_objects\":%zu}",
+                  "\"live_objects\":%zu",
                   frames(), Quantile(cpuMs_, 0.5), Quantile(cpuMs_, 0.99), Quantile(cpuMs_, 1.0),
                   Quantile(drawCalls_, 0.5), Quantile(drawCalls_, 1.0), uploadsAfterWarmup_, liveObjects);
-    return line;
+    std::string json = line;
+    if (!moreFields.empty()) json += "," + moreFields;
+    return json + "}";
 }

@@ -23,8 +23,9 @@ public:
     int frames() const { return static_cast<int>(drawCalls_.size()); }
     /// Texture uploads after the warm-up frames.
     int uploadsAfterWarmup() const { return uploadsAfterWarmup_; }
-    /// The report: one JSON line (no newline) with `liveObjects` as the objects left at the end.
-    std::string Json(size_t liveObjects) const;
+    /// The report: one JSON line (no newline) with `liveObjects` as the objects left at the end,
+    /// and `moreFields` (JSON fields without braces, such as the start-up split) at its end.
+    std::string Json(size_t liveObjects, const std::string& moreFields = {}) const;
 
 private:
     std::chrono::steady_clock::time_point begin_;

@@ -2,12 +2,10 @@
 
 #include "app/AutoPlayer.h"
 
-#include "core/CallBack.h"
-#include "core/EventCenter.h"
-#include "core/EventCenterError.h"
 #include "core/GM.h"
 #include "core/RefHolder.h"
 #include "gameplay/FruitSliceable.h"
+#include "gameplay/GiftFruit.h"
 #include "level/BezierMove.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/GameObject.h"
@@ -90,27 +88,6 @@ std::optional<ShotMoment::Spec> ShotMoment::Parse(const std::string& text, std::
     return spec;
 }
 
-void ShotMoment::OnCreate() {
-    EventCenter::AddListener(EventType::on_slice_big, CallBack<>(this, &ShotMoment::OnGiftHit));
-    EventCenter::AddListener(EventType::win, CallBack<>(this, &ShotMoment::OnWin));
-}
-
-void ShotMoment::OnDestroy() {
-    // The bus may already have been cleared (a test resetting it first): nothing is left to take.
-    auto remove = [this](EventType type, void (ShotMoment::*method)()) {
-        try {
-            EventCenter::RemoveListener(type, CallBack<>(this, method));
-        } catch (const EventCenterError&) {
-        }
-    };
-    remove(EventType::on_slice_big, &ShotMoment::OnGiftHit);
-    remove(EventType::win, &ShotMoment::OnWin);
-}
-
-void ShotMoment::OnGiftHit() { giftHit_ = true; }
-
-void ShotMoment::OnWin() { burst_ = true; }
-
 void ShotMoment::OnFrame() {
     if (spec.kind == Kind::shop && !tapped_) TapShopButton();
 }
@@ -140,8 +117,16 @@ bool ShotMoment::Happened() {
         case Kind::thrown: return FruitInFlight();
         case Kind::cut: return PieceAlive();
         case Kind::slow: return platform::Time::timeScale() < 1.0f;
-        case Kind::gift: return giftHit_;
-        case Kind::burst: return burst_;
+        case Kind::gift: {
+            const GiftFruit* gift = GameObject::FindObjectOfType<GiftFruit>();
+            return gift && gift->hits() > 0;
+        }
+        case Kind::burst: {
+            // Once its window has opened the gift goes only by bursting (it switches itself off).
+            const GiftFruit* gift = GameObject::FindObjectOfType<GiftFruit>();
+            if (gift && (gift->windowOpen() || gift->hits() > 0)) giftOpened_ = true;
+            return giftOpened_ && !gift;
+        }
         case Kind::win: return GameObject::FindObjectOfType<Win_Window>() != nullptr;
         case Kind::lose: return GameObject::FindObjectOfType<Lose_Window>() != nullptr;
         case Kind::shop: return GameObject::FindObjectOfType<Shop_Window>() != nullptr;

@@ -46,10 +46,8 @@ public:
     /// What to watch for; set before the first frame.
     Spec spec;
 
-    void OnCreate() override;
     void OnFrame() override;
     void OnLateFrame() override;
-    void OnDestroy() override;
 
     /// True once the moment has been seen.
     bool seen() const { return seenFrame_ >= 0; }
@@ -59,11 +57,8 @@ public:
 private:
     bool Happened();
     void TapShopButton();
-    void OnGiftHit();
-    void OnWin();
 
     int seenFrame_ = -1;
-    bool giftHit_ = false;
-    bool burst_ = false;
+    bool giftOpened_ = false;
     bool tapped_ = false;
 };

@@ -66,3 +66,16 @@ TEST(CommandLine, ArgumentsAreEchoedOnOneLineWithControlCharactersEscaped) {
     EXPECT_EQ(error, "orchard: --ads expects ready, none or fail, not 'it\\'s\\x0d'");
     EXPECT_EQ(CommandLine::Quote("a\\b"), "'a\\\\b'");
 }
+
+TEST(CommandLine, AMomentToShootAtGoesWithAScreenshot) {
+    std::string error;
+    std::optional<CommandLine> cl = ParseArgs({"--screenshot", "s.png", "--at", "cut+8"}, error);
+    ASSERT_TRUE(cl) << error;
+    ASSERT_TRUE(cl->at);
+    EXPECT_EQ(cl->at->kind, ShotMoment::Kind::cut);
+    EXPECT_EQ(cl->at->after, 8);
+    EXPECT_FALSE(ParseArgs({"--at", "cut+8"}, error));
+    EXPECT_EQ(error, "orchard: --at goes with --screenshot FILE.png");
+    EXPECT_FALSE(ParseArgs({"--screenshot", "s.png", "--at", "cutt\x1b"}, error));
+    EXPECT_EQ(error.rfind("orchard: --at expects a moment, not 'cutt\\x1b': ", 0), 0u) << error;
+}

@@ -12,6 +12,7 @@
 #include "core/GameData.h"
 #include "platform/random/Random.h"
 #include "platform/scene/Camera.h"
+#include "platform/time/Time.h"
 #include "support/EngineFixture.h"
 
 using namespace platform;
@@ -117,4 +118,33 @@ TEST_F(OffscreenHostTest, ABusyMomentOfPlayGivesTheSamePixelsOnEveryRun) {
     std::vector<uint8_t> second = play(secondMoney);
     EXPECT_EQ(secondMoney, firstMoney);
     EXPECT_TRUE(first == second) << "the two pictures differ";
+}
+
+// A picture taken at a moment: Run stops at the end of the first frame the moment has come, and a
+// moment that never comes is a failure with one line, not a picture of something else.
+TEST_F(OffscreenHostTest, RunShootsAtTheMomentOrFailsWhenItNeverComes) {
+    const std::string path = (dataDir() / "moment.png").string();
+    {
+        OffscreenHost probe(engine(), 32, 32, nullptr);
+        std::string error;
+        if (!probe.Start(&error)) GTEST_SKIP() << "no offscreen GL here: " << error;
+    }
+    Engine first;
+    OffscreenHost host(first, 64, 64, [] { DemoScene::Build(); });
+    host.ShootWhen([] { return Time::frameCount() >= 7; }, "the seventh frame");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(host.Run(path, 100), 0);
+    EXPECT_EQ(Time::frameCount(), 7);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("7 frames"), std::string::npos) << out;
+    EXPECT_TRUE(std::filesystem::exists(path));
+
+    Engine second;
+    OffscreenHost never(second, 64, 64, [] { DemoScene::Build(); });
+    never.ShootWhen([] { return false; }, "the moment 'win'");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(never.Run((dataDir() / "never.png").string(), 20), 1);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "orchard: the moment 'win' did not come within 20 frames\n");
+    EXPECT_FALSE(std::filesystem::exists(dataDir() / "never.png"));
 }

@@ -136,6 +136,7 @@ void RegisterRender(ComponentRegistry& registry) {
         .Property("endWidth", &TrailRenderer::endWidth)
         .Property("startColor", &TrailRenderer::startColor)
         .Property("endColor", &TrailRenderer::endColor)
+        .Property("colorGradient", &TrailRenderer::colorGradient)
         .Property("minVertexDistance", &TrailRenderer::minVertexDistance)
         .Property("emitting", &TrailRenderer::emitting);
     registry.Register<Animator>().Custom(

@@ -42,13 +42,18 @@ public:
     /// Frames an unused mesh or picture stays on the GPU.
     static constexpr int kEvictAfterFrames = 30;
 
-    /// A renderer for the current context; null with the reason in `error` when the shaders do
-    /// not build (the context is not ES 3.0 capable).
+    /// A renderer for the current context; null with the reason in `error` when the sky's shaders
+    /// (drawn in every frame) do not build: the context is not ES 3.0 capable. The other programs
+    /// are built when a list first needs them (Prepare).
     static std::unique_ptr<GlRenderer> Create(std::string* error = nullptr);
     ~GlRenderer() override;
     GlRenderer(const GlRenderer&) = delete;
     GlRenderer& operator=(const GlRenderer&) = delete;
 
+    /// Builds the programs `list` draws with that are not built yet (Render does it first too, so
+    /// no program is ever compiled between two draws of a frame). A program that does not build
+    /// is one error line, and what it would draw is missing.
+    void Prepare(const RenderList& list) override;
     void Render(const RenderList& list, int width, int height) override;
     int LastDrawCalls() const override { return stats_.drawCalls; }
     /// Reads the bound framebuffer (resolving multisampling) as RGBA8, top row first.
@@ -57,6 +62,12 @@ public:
 
     /// Counters of the last frame.
     const Stats& LastStats() const { return stats_; }
+    /// Shader programs built so far, and the seconds that took (compiling and linking; a driver
+    /// may finish its work on a program at its first draw).
+    int ProgramsBuilt() const;
+    double ProgramSeconds() const;
+    /// Waits until every drawing issued so far is done.
+    void Finish() { glFinish(); }
     /// Fonts for UiText without a font of its own; by default DejaVu Sans (see Font::DefaultPath),
     /// loaded on the first text.
     void SetFonts(std::shared_ptr<Font> regular, std::shared_ptr<Font> bold);
