@@ -3,8 +3,9 @@
 
 Writes glTF 2.0 binary models (content/assets/models/<name>.glb) and PNG textures
 (content/assets/textures/<name>.png): each fruit with its skin texture and the flesh texture its
-cut face shows, and the swords of the shop; and the slow-motion vignette (content/assets/ui). Everything is generated here from a few numbers, so a
-shape is changed in one place and the files are made again:
+cut face shows, the swords of the shop, and the enemy figures (two bodies and an arm, with a
+picture per look); and the slow-motion vignette (content/assets/ui). Everything is generated
+here from a few numbers, so a shape is changed in one place and the files are made again:
 
     python3 tools/make_models.py
 
