@@ -388,6 +388,8 @@ SHOULDER_R = (0.42, 1.2, 0.05)
 SHOULDER_L = (-0.42, 1.2, 0.05)
 HAND = (0.12, 1.45, 0.85)
 LEFT_ARM_DOWN = (-0.38, -0.9, 0.22)
+# Seconds of one breath in or out, by shape, so neighbours do not breathe as one.
+BREATH = {"round": 1.1, "gnome": 0.9}
 
 
 def hang(direction):
@@ -422,8 +424,12 @@ def figure(name, body_color, eat_kind, hand_path, pos=(0, 0, 0), active=False):
     reach = math.sqrt(sum((HAND[k] - SHOULDER_R[k]) ** 2 for k in range(3)))
     arm = [{"type": "MeshFilter", "model": "models/figure_arm"}, {"type": "MeshRenderer", "material": skin}]
     parts = [
+        # The body breathes (a slow squash from the feet up) while the figure waits.
         node("body", components=[{"type": "MeshFilter", "model": "models/figure_" + shape},
-                                 {"type": "MeshRenderer", "material": skin, "castShadow": True}]),
+                                 {"type": "MeshRenderer", "material": skin, "castShadow": True},
+                                 {"type": "TweenAnimation", "kind": "localScale", "from": [1, 1, 1],
+                                  "to": [1.03, 0.97, 1.03], "duration": BREATH[shape], "loops": -1,
+                                  "loopType": "yoyo", "ease": "InOutSine", "playOnEnable": True}]),
         node("arm_l", SHOULDER_L, rotation=hang(LEFT_ARM_DOWN), components=arm),
         node("arm_r", SHOULDER_R, rotation=hang(tuple(HAND[k] - SHOULDER_R[k] for k in range(3))),
              components=arm + [{"type": "Animator", "clips": [

@@ -12,6 +12,7 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/scene/Camera.h"
+#include "platform/slicing/SliceWorkers.h"
 #include "platform/time/Time.h"
 #include "support/GameFixture.h"
 #include "ui/CoinFlight.h"
@@ -27,6 +28,9 @@ class CutFeedbackTest : public GameFixture {
 protected:
     void SetUp() override {
         GameFixture::SetUp();
+        // Cuts on the main thread, so the pieces come the frame after the cut however busy the
+        // machine is.
+        SliceWorkers::Current().SetWorkerThreads(false);
         Camera& cam = Camera::RequireMain();
         at = cam.transform().position() + cam.transform().forward() * 4.0f;
         fruit = GameLoader::Instance().LoadFruit(1);

@@ -3,6 +3,7 @@
 #include "gameplay/GiftBurstFeedback.h"
 #include "gameplay/GiftFruit.h"
 #include "gameplay/GiftHitFeedback.h"
+#include "gameplay/SlowTime.h"
 #include "platform/physics/BoxCollider.h"
 #include "support/GameFixture.h"
 #include "ui/CoinFlight.h"
@@ -48,6 +49,8 @@ TEST_F(GiftHitFeedbackTest, TheWindowsBarRunsDownForExactlyTheWindow) {
     GiftWindowBar* bar = GiftWindowBar::Find();
     ASSERT_NE(bar, nullptr);
     EXPECT_FALSE(bar->shown());
+    // Held in slow motion: the player's slow zone would set the scale back to 1 every frame.
+    refs().player->transform().Find("slow_zone")->gameObject().GetComponent<SlowTime>()->SetEnabled(false);
     Time::SetTimeScale(0.1f);
     Contact(*meet);
     ASSERT_TRUE(gift->windowOpen());
@@ -58,6 +61,7 @@ TEST_F(GiftHitFeedbackTest, TheWindowsBarRunsDownForExactlyTheWindow) {
     while (gift->windowOpen() && frames < 400) {
         engine().RunFrames(1);
         ++frames;
+        ASSERT_FLOAT_EQ(Time::timeScale(), 0.1f);
         EXPECT_EQ(bar->shown(), gift->windowOpen()) << "frame " << frames;
         if (bar->shown()) {
             EXPECT_LE(bar->left(), last);
