@@ -1,8 +1,10 @@
 #include "app/FrameStats.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -15,12 +17,22 @@ T Quantile(std::vector<T> values, double q) {
     return values[std::min(values.size() - 1, rank > 0 ? rank - 1 : 0)];
 }
 
+// The main thread's CPU time in milliseconds, or the steady clock's where threads have no clock.
+double FrameClockMs() {
+#ifdef CLOCK_THREAD_CPUTIME_ID
+    timespec now{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) == 0)
+        return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) * 1e-6;
+#endif
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 }  // namespace
 
-void FrameStats::BeginFrame() { begin_ = std::chrono::steady_clock::now(); }
+void FrameStats::BeginFrame() { begin_ = FrameClockMs(); }
 
 void FrameStats::EndFrame(int drawCalls, int textureUploads) {
-    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin_).count();
+    double ms = FrameClockMs() - begin_;
     if (frames() >= kWarmupFrames) {
         cpuMs_.push_back(ms);
         uploadsAfterWarmup_ += textureUploads;

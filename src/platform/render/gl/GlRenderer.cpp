@@ -102,7 +102,7 @@ void GlRenderer::Render(const RenderList& list, int width, int height) {
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     meshes_->Evict(frameNumber_, kEvictAfterFrames);
-    textures_->Evict(kEvictAfterFrames);
+    textures_->Evict(kEvictPicturesAfterFrames);
     stats_.textureUploads = textures_->Uploads();
     stats_.cachedMeshes = meshes_->Cached();
     stats_.cachedTextures = textures_->Cached();

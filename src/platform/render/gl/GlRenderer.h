@@ -27,7 +27,8 @@ class GlUiBatches;
 /// mesh, sub-mesh and material kind); blob shadows (one draw); transparent meshes back to front;
 /// particles (one draw); trails (one draw); the user interface (one draw per run of commands
 /// sharing a texture and clip). Meshes and pictures are uploaded once per (object, version) and
-/// dropped when they are gone or unused for kEvictAfterFrames frames.
+/// dropped when they are gone or unused for kEvictAfterFrames (pictures
+/// kEvictPicturesAfterFrames) frames.
 ///
 /// The passes live in their own units: GlMeshBatches (meshes), GlEffects (sky, shadows,
 /// particles, trails), GlUiBatches (interface), over GlPrograms (shaders and uniforms) and
@@ -39,8 +40,11 @@ public:
     /// What the last frame cost.
     using Stats = GlRenderStats;
 
-    /// Frames an unused mesh or picture stays on the GPU.
+    /// Frames an unused mesh stays on the GPU.
     static constexpr int kEvictAfterFrames = 30;
+    /// Frames an unused picture whose owner lives stays on the GPU: a minute, so the pictures of
+    /// a window shown once a level (and the mipmaps made for them) are not uploaded again each time.
+    static constexpr int kEvictPicturesAfterFrames = 60 * 60;
 
     /// A renderer for the current context; null with the reason in `error` when the sky's shaders
     /// (drawn in every frame) do not build: the context is not ES 3.0 capable. The other programs

@@ -59,7 +59,8 @@ void GlTextures::BeginFrame(uint64_t frame) {
     uploads_ = 0;
 }
 
-GLuint GlTextures::TextureFor(const Picture* image, const std::shared_ptr<const Picture>& owner, bool upload) {
+GLuint GlTextures::TextureFor(const Picture* image, const std::shared_ptr<const Picture>& owner, bool upload,
+                              bool mipmaps) {
     if (!image || image->Empty() || image->pixels.size() < static_cast<size_t>(image->width) * image->height * 4)
         return white_;
     auto& slot = textures_[image];
@@ -69,10 +70,11 @@ GLuint GlTextures::TextureFor(const Picture* image, const std::shared_ptr<const 
     }
     GpuTexture& t = *slot;
     t.lastUsed = frame_;
-    if (!t.owner.expired() && t.version == image->version) return t.texture;
+    if (!t.owner.expired() && t.version == image->version && (t.mipmapped || !mipmaps)) return t.texture;
     if (!upload) return t.texture;
     t.owner = owner;
     t.version = image->version;
+    t.mipmapped = mipmaps;
     // Rows go up bottom row first so texture coordinate (0, 0) is the picture's bottom-left.
     const size_t rowBytes = static_cast<size_t>(image->width) * 4;
     std::vector<uint8_t> flipped(image->pixels.size());
@@ -81,11 +83,12 @@ GLuint GlTextures::TextureFor(const Picture* image, const std::shared_ptr<const 
     glBindTexture(GL_TEXTURE_2D, t.texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image->width, image->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, mipmaps ? 1000 : 0);
     // The smaller levels are made here rather than by glGenerateMipmap: a software driver draws
     // those with shaders it compiles on the first call, which made the first frame ~0.2 s slower.
     std::vector<uint8_t> level;
     int w = image->width, h = image->height;
-    for (GLint n = 1; w > 1 || h > 1; ++n) {
+    for (GLint n = 1; mipmaps && (w > 1 || h > 1); ++n) {
         int halfW = 0, halfH = 0;
         HalveInto(flipped, w, h, level, halfW, halfH);
         glTexImage2D(GL_TEXTURE_2D, n, GL_RGBA8, halfW, halfH, 0, GL_RGBA, GL_UNSIGNED_BYTE, level.data());

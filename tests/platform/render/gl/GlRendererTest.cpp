@@ -428,6 +428,48 @@ TEST_F(GlRendererTest, AFarTexturedSurfaceShowsTheMeanOfItsPictureAtAnySize) {
     }
 }
 
+TEST_F(GlRendererTest, APictureShownAgainAfterAWhileIsNotUploadedAgain) {
+    auto picture = std::make_shared<Picture>(8, 8, Color(0, 1, 0));
+    UiQuad icon;
+    icon.rect = {0, 0, 20, 20};
+    icon.texture = picture;
+    list_.AddUi(icon);
+    Draw();
+    EXPECT_EQ(renderer_->LastStats().textureUploads, 1);
+    list_.ui.clear();
+    for (int i = 0; i < 3 * GlRenderer::kEvictAfterFrames; ++i) Draw();
+    list_.AddUi(icon);
+    Draw();
+    EXPECT_EQ(renderer_->LastStats().textureUploads, 0) << "a window shown once a level keeps its pictures";
+    picture.reset();
+    icon.texture.reset();
+    list_.ui.clear();
+    Draw();
+    EXPECT_EQ(renderer_->LastStats().cachedTextures, 0u) << "a picture whose owners are gone leaves at once";
+}
+
+TEST_F(GlRendererTest, APictureTheInterfaceShowedGetsItsSmallerLevelsWhenASurfaceUsesIt) {
+    auto picture = std::make_shared<Picture>(64, 64, Color(1, 0, 0));
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            if ((x + y) % 2) picture->SetPixel(x, y, Color(0, 0, 1));
+    PlainSky(Color::Black());
+    UiQuad icon;
+    icon.rect = {0, 0, 20, 20};
+    icon.texture = picture;
+    list_.AddUi(icon);
+    Draw();
+    list_.ui.clear();
+    DrawItem item = Item(MakeQuad(), {0, 0, 0}, Color::White(), Quaternion::Identity(), {0.06f, 0.06f, 0.06f});
+    item.material = Unlit(Color::White());
+    item.material.texture = picture;
+    list_.items.push_back(item);
+    const Color centre = PixelAt(Draw(), {0, 0, 0}, 0);
+    EXPECT_EQ(renderer_->LastStats().textureUploads, 1) << "uploaded again, with its mip chain";
+    EXPECT_NEAR(centre.r, 128, 40);
+    EXPECT_NEAR(centre.b, 128, 40);
+}
+
 TEST_F(GlRendererTest, ProgramsAreBuiltForWhatAListDrawsBeforeItsFirstDraw) {
     PlainSky(Color::Black());
     EXPECT_EQ(renderer_->ProgramsBuilt(), 1) << "a new renderer has only the sky's program";
