@@ -1,5 +1,11 @@
-// Draws the trail icons named in the trail table: a rounded dark tile with a glowing streak in the
-// trail's colour, 128 × 128 RGBA, written to <content>/assets/<iconPath>.png.
+// Draws the trail icons named in the trail table: the ribbon as the game draws it behind the
+// blade, on a clear background (so the shop's black tint of a locked trail leaves its
+// silhouette), 128 x 128 RGBA, written to <content>/assets/<iconPath>.png.
+//
+// The ribbon follows the trail's look in play (tools/make_items.py writes the same table cell
+// into the sword templates): the colour cell's one colour, or its space-separated gradient from
+// the blade back to the tail, fading from 0.9 alpha at the blade to 0.15 at the tail and
+// narrowing to nothing, with the renderer's soft edges across it.
 //
 //     make_icons [content-dir]     (default: content)
 
@@ -29,56 +35,52 @@ Rgb Mix(Rgb a, Rgb b, float t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g
 
 float Clamp01(float v) { return std::min(1.0f, std::max(0.0f, v)); }
 
-float Smoothstep(float e0, float e1, float x) {
-    float t = Clamp01((x - e0) / (e1 - e0));
-    return t * t * (3 - 2 * t);
-}
-
 Rgb FromHex(const std::string& hex) {
     unsigned long v = std::strtoul(hex.c_str() + (hex.empty() || hex[0] != '#' ? 0 : 1), nullptr, 16);
     return {((v >> 16) & 255) / 255.0f, ((v >> 8) & 255) / 255.0f, (v & 255) / 255.0f};
 }
 
-Rgb Hue(float h) {
-    h = h - std::floor(h);
-    float r = Clamp01(std::fabs(h * 6 - 3) - 1);
-    float g = Clamp01(2 - std::fabs(h * 6 - 2));
-    float b = Clamp01(2 - std::fabs(h * 6 - 4));
-    return {r, g, b};
+// Colour channels are kept to steps of this many: the eye does not see it on a soft ribbon, and
+// it keeps the PNG small (the browser download has a budget).
+constexpr int kLevelStep = 4;
+
+uint8_t Level(float v) {
+    const long level = std::lround(Clamp01(v) * 255.0f / kLevelStep) * kLevelStep;
+    return static_cast<uint8_t>(std::min(255L, level));
 }
 
-// Signed distance to a rounded square centred in the tile.
-float RoundedSquare(float x, float y, float half, float radius) {
-    float qx = std::fabs(x - kSize / 2.0f) - (half - radius);
-    float qy = std::fabs(y - kSize / 2.0f) - (half - radius);
-    float outside = std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f));
-    return outside + std::min(std::max(qx, qy), 0.0f) - radius;
+// The colour `f` of the way along evenly spaced keys (0: the first, 1: the last).
+Rgb GradientAt(const std::vector<Rgb>& keys, float f) {
+    const float at = Clamp01(f) * static_cast<float>(keys.size() - 1);
+    const size_t i = std::min(static_cast<size_t>(at), keys.size() - 1);
+    return Mix(keys[i], keys[std::min(i + 1, keys.size() - 1)], at - static_cast<float>(i));
 }
 
-// The streak: a bowed curve from the lower left to the upper right (y grows downwards).
-void StreakPoint(float t, float& x, float& y) {
-    const float ax = 22, ay = 102, cx = 40, cy = 30, bx = 104, by = 26;
+// The swing: a bowed curve from the tail at the lower left to the blade at the upper right
+// (y grows downwards).
+void SwingPoint(float t, float& x, float& y) {
+    const float ax = 14, ay = 108, cx = 26, cy = 24, bx = 112, by = 20;
     float u = 1 - t;
     x = u * u * ax + 2 * u * t * cx + t * t * bx;
     y = u * u * ay + 2 * u * t * cy + t * t * by;
 }
 
-std::vector<uint8_t> DrawIcon(Rgb colour, bool rainbow) {
-    constexpr int kSamples = 96;
+// `size` pixels across; the drawing is laid out on kSize units whatever the size.
+std::vector<uint8_t> DrawIcon(const std::vector<Rgb>& gradient, int size) {
+    constexpr int kSamples = 160;
+    constexpr float kHeadWidth = 38.0f;  // pixels across at the blade
+    // The fade of the sword templates' ribbons (tools/make_items.py): 0.9 alpha at the blade,
+    // 0.15 at the tail.
+    constexpr float kHeadAlpha = 0.9f, kTailAlpha = 0.15f;
     float sx[kSamples + 1], sy[kSamples + 1];
-    for (int i = 0; i <= kSamples; ++i) StreakPoint(static_cast<float>(i) / kSamples, sx[i], sy[i]);
+    for (int i = 0; i <= kSamples; ++i) SwingPoint(static_cast<float>(i) / kSamples, sx[i], sy[i]);
 
-    std::vector<uint8_t> pixels(kSize * kSize * 4);
-    const Rgb top{0.23f, 0.26f, 0.32f}, bottom{0.11f, 0.13f, 0.17f};
-    for (int py = 0; py < kSize; ++py) {
-        for (int px = 0; px < kSize; ++px) {
-            const float x = px + 0.5f, y = py + 0.5f;
-            const float box = RoundedSquare(x, y, 60, 22);
-            const float tileAlpha = Clamp01(0.5f - box);
-            Rgb c = Mix(top, bottom, y / kSize);
-            c = Mix(c, {0.42f, 0.46f, 0.55f}, 0.5f * Smoothstep(-3.0f, -0.5f, box));  // soft rim
-
-            // Nearest point of the streak, with its parameter for width and colour.
+    const float unit = static_cast<float>(kSize) / static_cast<float>(size);  // of a pixel
+    std::vector<uint8_t> pixels(static_cast<size_t>(size * size) * 4);
+    for (int py = 0; py < size; ++py) {
+        for (int px = 0; px < size; ++px) {
+            const float x = (px + 0.5f) * unit, y = (py + 0.5f) * unit;
+            // Nearest point of the swing, with its parameter (0 tail, 1 blade) and its side.
             float best = 1e9f, bestT = 0;
             for (int i = 0; i < kSamples; ++i) {
                 float ex = sx[i + 1] - sx[i], ey = sy[i + 1] - sy[i];
@@ -90,28 +92,35 @@ std::vector<uint8_t> DrawIcon(Rgb colour, bool rainbow) {
                     bestT = (i + s) / kSamples;
                 }
             }
-            const float width = 1.5f + 8.0f * bestT;
-            const float edge = best - width;
-            const Rgb tint = rainbow ? Hue(0.85f * bestT) : colour;
-            const float fade = Smoothstep(0.0f, 0.35f, bestT);
-            const float glow = 0.55f * std::exp(-std::max(edge, 0.0f) * std::max(edge, 0.0f) / 90.0f) * fade;
-            c = Mix(c, tint, glow);
-            const float core = Clamp01(0.5f - edge) * fade;
-            c = Mix(c, Mix(tint, {1, 1, 1}, 0.15f + 0.6f * bestT * bestT), core);
-
-            // A bright spark at the head of the streak.
-            const float spark = std::hypot(x - sx[kSamples], y - sy[kSamples]);
-            c = Mix(c, {1, 1, 1}, Clamp01(0.5f - (spark - 5.0f)) * 0.9f);
-            c = Mix(c, Mix(tint, {1, 1, 1}, 0.5f), 0.5f * std::exp(-spark * spark / 60.0f));
-
-            uint8_t* p = &pixels[(py * kSize + px) * 4];
-            p[0] = static_cast<uint8_t>(std::lround(Clamp01(c.r) * 255));
-            p[1] = static_cast<uint8_t>(std::lround(Clamp01(c.g) * 255));
-            p[2] = static_cast<uint8_t>(std::lround(Clamp01(c.b) * 255));
-            p[3] = static_cast<uint8_t>(std::lround(tileAlpha * 255));
+            const float age = 1.0f - bestT;  // as the renderer counts: 0 at the blade, 1 at the tail
+            const float half = 0.5f * kHeadWidth * (1.0f - age);
+            float alpha = 0.0f;
+            Rgb c = GradientAt(gradient, age);
+            if (half > 0.0f && best < half + unit) {
+                const float across = std::min(best / half, 1.0f);  // 0 on the centre line, 1 at the edge
+                const float soft = 1.0f - across * across * across;
+                const float edge = Clamp01((half - best) / unit + 0.5f);  // anti-aliased rim
+                alpha = (kHeadAlpha + (kTailAlpha - kHeadAlpha) * age) * soft * edge;
+                // The centre line near the blade catches the light.
+                c = Mix(c, {1, 1, 1}, 0.25f * (1.0f - across) * (1.0f - age) * (1.0f - age));
+            }
+            uint8_t* p = &pixels[static_cast<size_t>(py * size + px) * 4];
+            p[0] = Level(c.r);
+            p[1] = Level(c.g);
+            p[2] = Level(c.b);
+            p[3] = Level(alpha);
+            if (p[3] == 0) p[0] = p[1] = p[2] = 0;  // clear pixels compress best
         }
     }
     return pixels;
+}
+
+// The colours of a table cell: one "#RRGGBB" or several separated by spaces.
+std::vector<Rgb> Colours(const std::string& cell) {
+    std::vector<Rgb> keys;
+    std::istringstream in(cell);
+    for (std::string hex; in >> hex;) keys.push_back(FromHex(hex));
+    return keys;
 }
 
 std::vector<std::string> Split(const std::string& line) {
@@ -150,15 +159,26 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "make_icons: the trail table needs name, iconPath and color columns\n");
         return 1;
     }
+    // The left-neighbour row filter and the strongest packing: the smallest files for smooth
+    // ribbons on a clear background.
+    stbi_write_force_png_filter = 1;
+    stbi_write_png_compression_level = 9;
     int written = 0;
     for (size_t i = 3; i < lines.size(); ++i) {
         const std::vector<std::string> cells = Split(lines[i]);
         if (cells.size() != names.size()) continue;
-        const bool rainbow = cells[nameCol].find("rainbow") != std::string::npos;
-        const std::vector<uint8_t> pixels = DrawIcon(FromHex(cells[colourCol]), rainbow);
+        const std::vector<Rgb> gradient = Colours(cells[colourCol]);
+        if (gradient.empty()) {
+            std::fprintf(stderr, "make_icons: trail %s has no colour\n", cells[nameCol].c_str());
+            return 1;
+        }
+        // The shop previews trail 6 at half scale, so its picture has twice the pixels and
+        // shows as large as the others there.
+        const int size = cells[0] == "6" ? 2 * kSize : kSize;
+        const std::vector<uint8_t> pixels = DrawIcon(gradient, size);
         const std::filesystem::path out = content / "assets" / (cells[iconCol] + ".png");
         std::filesystem::create_directories(out.parent_path());
-        if (!stbi_write_png(out.c_str(), kSize, kSize, 4, pixels.data(), kSize * 4)) {
+        if (!stbi_write_png(out.c_str(), size, size, 4, pixels.data(), size * 4)) {
             std::fprintf(stderr, "make_icons: cannot write %s\n", out.c_str());
             return 1;
         }

@@ -3,8 +3,9 @@
 
 Writes glTF 2.0 binary models (content/assets/models/<name>.glb) and PNG textures
 (content/assets/textures/<name>.png): each fruit with its skin texture and the flesh texture its
-cut face shows, and the swords of the shop; and the slow-motion vignette (content/assets/ui). Everything is generated here from a few numbers, so a
-shape is changed in one place and the files are made again:
+cut face shows, the swords of the shop, and the enemy figures (two bodies and an arm, with a
+picture per look); and the slow-motion vignette (content/assets/ui). Everything is generated
+here from a few numbers, so a shape is changed in one place and the files are made again:
 
     python3 tools/make_models.py
 
@@ -22,7 +23,7 @@ import random
 import struct
 import zlib
 
-from make_items import SWORDS
+from make_items import SWORD_GUARDS, SWORDS
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 MODELS = os.path.join(ROOT, "content", "assets", "models")
@@ -189,21 +190,21 @@ def rotate_x(deg):
     return lambda p: (p[0], p[1] * c - p[2] * s, p[1] * s + p[2] * c)
 
 
-def stem(b, base, height, radius, lean):
+def stem(b, base, height, radius, lean, uv=STEM_UV, segments=8):
     """A thin closed stalk from `base` leaning by `lean` degrees toward +X."""
     turn = rotate_z(-lean)
     rows = []
     for i, (r, y) in enumerate([(0.0, 0.0), (radius, 0.0), (radius * 0.8, height), (0.0, height)]):
         ring = []
-        for j in range(9):
-            a = 2 * math.pi * j / 8
+        for j in range(segments + 1):
+            a = 2 * math.pi * j / segments
             p = turn((r * math.cos(a), y, r * math.sin(a)))
-            ring.append(b.vertex((p[0] + base[0], p[1] + base[1], p[2] + base[2]), STEM_UV))
+            ring.append(b.vertex((p[0] + base[0], p[1] + base[1], p[2] + base[2]), uv))
         rows.append(ring)
     b.grid(rows)
 
 
-def leaf(b, base, length, width, angle):
+def leaf(b, base, length, width, angle, uv=LEAF_UV, segments=12, rings=6):
     """A flattened almond-shaped leaf pointing away from `base` at `angle` degrees from +X."""
     c, s = math.cos(math.radians(angle)), math.sin(math.radians(angle))
 
@@ -211,7 +212,7 @@ def leaf(b, base, length, width, angle):
         x, y, z = p[0] + length / 2, p[1], p[2]
         return (x * c - z * s, y + x * 0.35, x * s + z * c)
 
-    ellipsoid(b, base, (length / 2, width * 0.12, width / 2), 12, 6, LEAF_UV, turn)
+    ellipsoid(b, base, (length / 2, width * 0.12, width / 2), segments, rings, uv, turn)
 
 
 def apple():
@@ -295,9 +296,10 @@ def banana():
     return b
 
 
-def sword(blade_length, blade_width):
+def sword(blade_length, blade_width, guard=0.13):
     """A straight sword along +X: a pointed blade with a central ridge, a cross guard, a wrapped
-    grip and a round pommel. Texture spots: blade, guard, grip, pommel."""
+    grip and a round pommel; `guard` is half the guard's width. Texture spots: blade, guard, grip,
+    pommel."""
     b = Builder()
     w, thick, guard_x = blade_width / 2, 0.012, 0.0
     # Blade: a diamond cross-section that narrows to the tip.
@@ -315,7 +317,7 @@ def sword(blade_length, blade_width):
         b.triangles.append((base, rows[0][j], rows[0][j + 1]))
     b.orient(start)
     # Guard, grip and pommel.
-    ellipsoid(b, (guard_x, 0.0, 0.0), (0.022, 0.03, 0.13), 8, 5, (0.7, 0.2))
+    ellipsoid(b, (guard_x, 0.0, 0.0), (0.022, 0.03, guard), 8, 5, (0.7, 0.2))
     start = len(b.triangles)
     rows = []
     for r, x in [(0.0, -0.02), (0.026, -0.02), (0.022, -0.1), (0.026, -0.18), (0.0, -0.18)]:
@@ -327,6 +329,134 @@ def sword(blade_length, blade_width):
     b.grid(rows)
     ellipsoid(b, (-0.2, 0.0, 0.0), (0.035, 0.035, 0.035), 8, 5, (0.7, 0.7))
     return b
+
+
+# ---------------------------------------------------------------------------------------------
+# Figures: the friendly enemies that hold the fruit and throw it
+#
+# Built in the engine's own axes (x to the figure's right, y up, z out of its face) with the feet
+# at the origin; write_figure mirrors them into glTF's. The body and head are one surface of
+# revolution whose picture (FIGURE_TEX) wraps once round it: the face and the belly are painted
+# where they fall on the surface, so the picture needs no more than two triangles per feature.
+# The small parts (feet, mittens, leaf, hat) sample flat spots along the picture's bottom row.
+# The arms are models of their own, hung from the shoulder (their origin) along -y, so a
+# template can swing them.
+
+FIGURE_TEX = 128
+FIGURE_SPOT_V = 0.9375          # the spots' row: v in [0.875, 1]
+FIGURE_NECK_V = 0.625           # the head takes v in [0, 0.625], the body [0.625, 0.875]
+SPOTS = ("body", "mitten", "feet", "accent", "stem", "accent_dark", "body", "body")
+
+# The two shapes: a round one with a leaf sprout and a gnome with a pointed hat. Profiles are
+# (radius, height) from the bottom pole to the top pole; `neck` splits the picture's rows.
+FIGURE_SHAPES = {
+    "round": dict(neck=1.34, top=2.44, profile=[
+        (0.0, 0.1), (0.44, 0.16), (0.58, 0.56), (0.49, 1.02), (0.34, 1.3), (0.42, 1.46),
+        (0.53, 1.84), (0.42, 2.24), (0.0, 2.44)]),
+    "gnome": dict(neck=1.3, top=2.36, profile=[
+        (0.0, 0.1), (0.48, 0.16), (0.57, 0.56), (0.43, 1.06), (0.32, 1.28), (0.4, 1.42),
+        (0.51, 1.78), (0.42, 2.16), (0.0, 2.36)]),
+}
+
+# Where the face sits (front view: x across, y up) and how big its parts are.
+EYE_X, EYE_Y = 0.17, 1.98
+FIGURE_ARM_LENGTH = 0.58        # shoulder to the start of the mitten
+
+# Each look: its shape and colours (body, accent: the leaf or the hat). The course generator
+# finds a figure's look by its body colour.
+FIGURES = {
+    "plum": dict(shape="round", body="#9B6BD6", accent="#5DBB3F"),
+    "cherry": dict(shape="gnome", body="#E0605A", accent="#3E6FD8"),
+    "sky": dict(shape="round", body="#5AA9E6", accent="#F2A93B"),
+    "apricot": dict(shape="gnome", body="#E68A5A", accent="#7A4FC9"),
+    "lime": dict(shape="round", body="#8FD46A", accent="#E8577D"),
+}
+
+
+def spot_uv(name):
+    return ((SPOTS.index(name) + 0.5) / len(SPOTS), FIGURE_SPOT_V)
+
+
+def figure_v(y, shape):
+    """The picture row of height `y` on the body: the head gets most of the rows."""
+    neck, top = shape["neck"], shape["top"]
+    if y >= neck:
+        return FIGURE_NECK_V * (top - y) / (top - neck)
+    return FIGURE_NECK_V + (FIGURE_SPOT_V - 0.0625 - FIGURE_NECK_V) * (neck - y) / neck
+
+
+def figure_profile(shape):
+    return catmull(shape["profile"], 2)
+
+
+def figure_radius(profile, y):
+    """The body's radius at height `y` (the profile is sampled bottom to top)."""
+    for (r0, y0), (r1, y1) in zip(profile, profile[1:]):
+        if y0 <= y <= y1 and y1 > y0:
+            return r0 + (r1 - r0) * (y - y0) / (y1 - y0)
+    return 0.0
+
+
+def figure_body(look):
+    shape = FIGURE_SHAPES[look["shape"]]
+    b = Builder()
+    profile = figure_profile(shape)
+    segments = 14
+    rows = []
+    for r, y in profile:
+        ring = []
+        for j in range(segments + 1):
+            a = 2 * math.pi * j / segments
+            ring.append(b.vertex((r * math.cos(a), y, r * math.sin(a)), (j / segments, figure_v(y, shape))))
+        rows.append(ring)
+    b.grid(rows)
+    # Feet peeking out in front.
+    for side in (-1, 1):
+        ellipsoid(b, (side * 0.22, 0.09, 0.14), (0.17, 0.1, 0.24), 7, 4, spot_uv("feet"))
+    top = shape["top"]
+    if look["shape"] == "round":
+        stem(b, (0.0, top - 0.03, 0.0), 0.16, 0.04, 14, spot_uv("stem"), segments=5)
+        leaf(b, (0.05, top + 0.08, 0.0), 0.3, 0.16, 25, spot_uv("accent"), segments=8, rings=4)
+    else:
+        # A pointed hat with a rolled brim, its tip bent back.
+        def bend(p):
+            lift = max(0.0, p[1] - (top - 0.2))
+            return (p[0], p[1], p[2] - 0.35 * lift * lift)
+
+        hat = [(0.0, top - 0.24), (0.5, top - 0.22), (0.53, top - 0.14), (0.42, top - 0.06), (0.42, top - 0.06),
+               (0.3, top + 0.17), (0.18, top + 0.38), (0.07, top + 0.58), (0.0, top + 0.68)]
+        rows = []
+        for i, (r, y) in enumerate(hat):
+            uv = spot_uv("accent_dark" if i < 4 else "accent")
+            ring = [b.vertex(bend((r * math.cos(2 * math.pi * j / 12), y, r * math.sin(2 * math.pi * j / 12))), uv)
+                    for j in range(13)]
+            rows.append(ring)
+        b.grid(rows)
+    return b
+
+
+def figure_arm():
+    """An arm hanging from the shoulder along -y, ending in a round mitten with a thumb."""
+    b = Builder()
+    length = FIGURE_ARM_LENGTH
+    rows = []
+    for r, y in [(0.0, 0.1), (0.09, 0.08), (0.12, 0.0), (0.1, -length * 0.5), (0.085, -length),
+                 (0.0, -length - 0.02)]:
+        rows.append([b.vertex((r * math.cos(2 * math.pi * j / 8), y, r * math.sin(2 * math.pi * j / 8)),
+                              spot_uv("body")) for j in range(9)])
+    b.grid(rows)
+    ellipsoid(b, (0.0, -length - 0.1, 0.0), (0.14, 0.13, 0.12), 8, 5, spot_uv("mitten"))
+    ellipsoid(b, (-0.11, -length - 0.04, 0.05), (0.05, 0.07, 0.05), 5, 3, spot_uv("mitten"))
+    return b
+
+
+def write_figure(path, b):
+    """Writes a figure part built in the engine's axes: z is mirrored into glTF's and each
+    triangle's turn swapped, which the loader undoes."""
+    b.positions = [(p[0], p[1], -p[2]) for p in b.positions]
+    b.hints = [None if h is None else (h[0], h[1], -h[2]) for h in b.hints]
+    b.triangles = [(t[0], t[2], t[1]) for t in b.triangles]
+    write_glb(path, b)
 
 
 # ---------------------------------------------------------------------------------------------
@@ -604,6 +734,68 @@ def sword_texture(path, blade, guard, handle):
     png(path, 16, 16, pixel)
 
 
+def figure_texture(path, look):
+    """The figure's picture: the body colour round the body with a paler belly, the face on the
+    front of the head (eyes with a shine, rosy cheeks, a smile), and the flat spots. Each texel is
+    painted by where it lands on the surface, seen from the front, so the face keeps its shape."""
+    shape = FIGURE_SHAPES[look["shape"]]
+    profile = figure_profile(shape)
+    body = hex_rgb(look["body"])
+    accent = hex_rgb(look["accent"])
+    belly = mix(body, (255, 255, 255), 0.38)
+    cheek = mix(body, (255, 120, 150), 0.55)
+    white, pupil, mouth = (255, 255, 255), (35, 30, 48), (90, 30, 48)
+    spots = {"body": body, "mitten": (255, 248, 236), "feet": shade(body, 0.55), "accent": accent,
+             "stem": (91, 58, 30), "accent_dark": shade(accent, 0.7)}
+
+    def height_of(v):
+        neck, top = shape["neck"], shape["top"]
+        if v <= FIGURE_NECK_V:
+            return top - (top - neck) * v / FIGURE_NECK_V
+        return neck - neck * (v - FIGURE_NECK_V) / (FIGURE_SPOT_V - 0.0625 - FIGURE_NECK_V)
+
+    def inside(x, y, cx, cy, rx, ry):
+        return ((x - cx) / rx) ** 2 + ((y - cy) / ry) ** 2 < 1.0
+
+    def colour_at(u, v):
+        y = height_of(v)
+        a = 2 * math.pi * u
+        r = figure_radius(profile, y)
+        x, z = r * math.cos(a), r * math.sin(a)
+        if z <= 0.05:
+            return body
+        for side in (-1, 1):
+            ex = side * EYE_X
+            if inside(x, y, ex + 0.012, EYE_Y - 0.005, 0.05, 0.068):
+                if inside(x, y, ex + 0.03, EYE_Y + 0.03, 0.018, 0.022):
+                    return white
+                return pupil
+            if inside(x, y, ex, EYE_Y, 0.085, 0.108):
+                return white
+            if inside(x, y, side * 0.31, EYE_Y - 0.16, 0.075, 0.045):
+                return cheek
+        d = math.hypot(x, (y - (EYE_Y - 0.08)) * 1.1)
+        if 0.12 < d < 0.155 and y < EYE_Y - 0.12 and abs(x) < 0.12:
+            return mouth
+        if inside(x, y, 0.0, 0.6, 0.34, 0.36):
+            return belly
+        return body
+
+    def pixel(px, py):
+        v = (py + 0.5) / FIGURE_TEX
+        if v >= 0.875:
+            return spots[SPOTS[int(px * len(SPOTS) / FIGURE_TEX)]] + (255,)
+        # Four samples a texel, so the face's edges are smooth.
+        acc = [0.0, 0.0, 0.0]
+        for sx, sy in ((0.25, 0.25), (0.75, 0.25), (0.25, 0.75), (0.75, 0.75)):
+            c = colour_at((px + sx) / FIGURE_TEX, min((py + sy) / FIGURE_TEX, 0.874))
+            for k in range(3):
+                acc[k] += c[k] / 4
+        return tuple(acc) + (255,)
+
+    png(path, FIGURE_TEX, FIGURE_TEX, pixel)
+
+
 def main():
     os.makedirs(MODELS, exist_ok=True)
     os.makedirs(TEXTURES, exist_ok=True)
@@ -616,8 +808,14 @@ def main():
         skin_texture(os.path.join(TEXTURES, name + "_skin.png"), skin, look=skin_look)
         flesh_texture(os.path.join(TEXTURES, name + "_flesh.png"), juice, **flesh)
     for sid, (blade, guard, handle, length, width, _glow) in SWORDS.items():
-        write_glb(os.path.join(MODELS, "sword%d.glb" % sid), sword(length, width))
+        write_glb(os.path.join(MODELS, "sword%d.glb" % sid), sword(length, width, SWORD_GUARDS.get(sid, 0.13)))
         sword_texture(os.path.join(TEXTURES, "sword%d.png" % sid), blade, guard, handle)
+    for shape in FIGURE_SHAPES:
+        look = next(lk for lk in FIGURES.values() if lk["shape"] == shape)
+        write_figure(os.path.join(MODELS, "figure_%s.glb" % shape), figure_body(look))
+    write_figure(os.path.join(MODELS, "figure_arm.glb"), figure_arm())
+    for name, look in FIGURES.items():
+        figure_texture(os.path.join(TEXTURES, "figure_%s.png" % name), look)
     vignette(os.path.join(ROOT, "content", "assets", "ui", "vignette.png"))
     print("make_models: wrote %d models and %d textures" % (len(os.listdir(MODELS)), len(os.listdir(TEXTURES))))
 

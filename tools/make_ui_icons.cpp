@@ -1,7 +1,8 @@
-// Draws the pictures of the windows: the coin, the six sword icons named in the sword table
-// (icon_path icons/sword1..6) and the white shapes the templates tint (rounded panels, pills,
-// circles, a selection frame, a play sign, a star, a soft glow). Shapes are signed distance
-// fields, so every edge is anti-aliased. Written to <content>/assets/<key>.png.
+// Draws the pictures of the windows: the coin, the white shapes the templates tint (rounded
+// panels, pills, circles, a selection frame, a play sign, a star, a soft glow, the shop's item
+// tile) and the padlock on locked shop items. Shapes are signed distance fields, so every edge
+// is anti-aliased. The sword icons are the sword models themselves, rendered by
+// tools/render_items.cpp (--icon); the trail icons come from tools/make_icons.cpp. Written to <content>/assets/<key>.png.
 //
 //     make_ui_icons [content-dir]     (default: content)
 
@@ -27,7 +28,6 @@ struct P2 {
 };
 
 P2 operator-(P2 a, P2 b) { return {a.x - b.x, a.y - b.y}; }
-P2 operator+(P2 a, P2 b) { return {a.x + b.x, a.y + b.y}; }
 P2 operator*(P2 a, float s) { return {a.x * s, a.y * s}; }
 float Dot(P2 a, P2 b) { return a.x * b.x + a.y * b.y; }
 float Length(P2 a) { return std::sqrt(Dot(a, a)); }
@@ -136,51 +136,6 @@ std::vector<P2> Star(P2 c, float outer, float inner, int points, float turn) {
     return v;
 }
 
-struct SwordStyle {
-    const char* key;
-    Rgba blade, edge, guard, grip;
-    float halfWidth;  // of the blade
-    bool roundGuard;  // a disc instead of a bar (katana)
-    bool squareTip;   // a cleaver's cut-off tip
-};
-
-// A sword lying on the diagonal: pommel at the lower right, tip at the upper left, so turning
-// it by -45 degrees stands it upright.
-void DrawSword(Canvas& canvas, const SwordStyle& s) {
-    const P2 pommel{104, 104};
-    const P2 axis = P2{-1, -1} * (1.0f / std::sqrt(2.0f));
-    const P2 side{axis.y * -1.0f, axis.x};
-    auto at = [&](float u, float v) { return pommel + axis * u + side * v; };
-    const Rgba outline = Hex(0x1E1B2E);
-    const float w = s.halfWidth;
-
-    std::vector<P2> blade;
-    if (s.squareTip) {
-        blade = {at(34, -w), at(34, w), at(110, w), at(116, -w + 4), at(108, -w)};
-    } else {
-        blade = {at(34, -w), at(34, w), at(94, w), at(118, 0), at(94, -w)};
-    }
-    auto bladeSdf = [&](P2 p) { return Polygon(p, blade); };
-    auto bladePaint = [&](P2 p) {
-        const float v = Dot(p - pommel, side);
-        return Mix(s.blade, s.edge, Clamp01((v + w) / (2.0f * w)));
-    };
-    canvas.FillOutlined(bladeSdf, bladePaint, outline, 2.5f);
-    canvas.Fill([&](P2 p) { return Capsule(p, at(40, 0), at(s.squareTip ? 104 : 96, 0), 1.4f); },
-                Mix(s.edge, Hex(0xFFFFFF), 0.6f));
-
-    canvas.FillOutlined([&](P2 p) { return Capsule(p, at(6, 0), at(30, 0), 5.0f); },
-                        [&](P2) { return s.grip; }, outline, 2.5f);
-    if (s.roundGuard) {
-        canvas.FillOutlined([&](P2 p) { return Circle(p, at(32, 0), 11.0f); }, [&](P2) { return s.guard; },
-                            outline, 2.5f);
-    } else {
-        canvas.FillOutlined([&](P2 p) { return Capsule(p, at(32, -22), at(32, 22), 5.0f); },
-                            [&](P2) { return s.guard; }, outline, 2.5f);
-    }
-    canvas.FillOutlined([&](P2 p) { return Circle(p, at(5, 0), 7.5f); }, [&](P2) { return s.guard; }, outline, 2.5f);
-}
-
 void DrawCoin(Canvas& canvas) {
     const P2 c{64, 64};
     canvas.FillOutlined([&](P2 p) { return Circle(p, c, 54); }, [](P2) { return Hex(0xE39A12); }, Hex(0x7A4A00),
@@ -190,6 +145,28 @@ void DrawCoin(Canvas& canvas) {
     const std::vector<P2> star = Star(c, 28, 12, 5, 0);
     canvas.Fill([&](P2 p) { return Polygon(p, star); }, Hex(0xE8960F));
     canvas.Fill([&](P2 p) { return Capsule(p, {38, 44}, {48, 32}, 4.5f); }, Hex(0xFFFFFF, 0.7f));
+}
+
+// A padlock: a steel shackle over a gold body with a keyhole, outlined dark so it reads on
+// any tile.
+void DrawLock(Canvas& canvas) {
+    const Rgba outline = Hex(0x1E1B2E);
+    auto shackle = [](P2 p) {
+        // The upper half of a ring, with straight legs down into the body.
+        const P2 c{48, 40};
+        const float ring = std::fabs(Length(p - c) - 19.0f) - 6.0f;
+        const float arc = p.y <= c.y ? ring : std::min(Capsule(p, {29, 40}, {29, 52}, 6.0f),
+                                                      Capsule(p, {67, 40}, {67, 52}, 6.0f));
+        return arc;
+    };
+    canvas.FillOutlined(shackle, [](P2 p) { return Mix(Hex(0xF2F5F8), Hex(0x9AA6B4), Clamp01((p.x - 24) / 48)); },
+                        outline, 4.0f);
+    auto body = [](P2 p) { return RoundRect(p, {48, 66}, 30, 24, 9); };
+    canvas.FillOutlined(body, [](P2 p) { return Mix(Hex(0xFFE07A), Hex(0xF0A81C), Clamp01((p.y - 42) / 48)); },
+                        outline, 4.0f);
+    canvas.Fill([](P2 p) { return Capsule(p, {26, 50}, {70, 50}, 2.0f); }, Hex(0xFFF4C4, 0.8f));
+    canvas.Fill([](P2 p) { return std::min(Circle(p, {48, 62}, 6.5f), Capsule(p, {48, 64}, {48, 75}, 3.0f)); },
+                outline);
 }
 
 bool Save(const Canvas& canvas, const std::filesystem::path& content, const std::string& key) {
@@ -219,20 +196,19 @@ int main(int argc, char** argv) {
         ok = Save(coin, content, "icons/coin") && ok;
     }
 
-    const SwordStyle swords[] = {
-        {"icons/sword1", Hex(0xB9834A), Hex(0xE0B27A), Hex(0x6E4524), Hex(0x4A2F18), 9.0f, false, false},
-        {"icons/sword2", Hex(0x9AA5B1), Hex(0xE9EEF3), Hex(0x59616C), Hex(0x3B2A1E), 9.0f, false, false},
-        {"icons/sword3", Hex(0x3FB97A), Hex(0xB4F5D0), Hex(0x1F6B45), Hex(0x1A2E25), 6.0f, true, false},
-        {"icons/sword4", Hex(0xE8461E), Hex(0xFFD04D), Hex(0x7D1616), Hex(0x2E1A12), 10.0f, false, false},
-        {"icons/sword5", Hex(0x4FB6E8), Hex(0xDDF7FF), Hex(0x2D5C94), Hex(0x1C2A40), 9.0f, false, false},
-        {"icons/sword6", Hex(0xE0A81E), Hex(0xFFF0A0), Hex(0x9A6A0A), Hex(0x4A3208), 14.0f, false, true},
-    };
-    for (const SwordStyle& s : swords) {
-        Canvas canvas(128, 128);
-        DrawSword(canvas, s);
-        ok = Save(canvas, content, s.key) && ok;
+    {
+        Canvas lock(96, 96);
+        DrawLock(lock);
+        ok = Save(lock, content, "ui/lock") && ok;
     }
-
+    {
+        // A raised tile: a lip below, a face lit from above.
+        Canvas tile(256, 256);
+        tile.Fill([](P2 p) { return RoundRect(p, {128, 130}, 124, 124, 40); }, Hex(0x9A9A9A));
+        tile.Fill([](P2 p) { return RoundRect(p, {128, 122}, 124, 118, 40); },
+                  [](P2 p) { return Mix(Hex(0xFFFFFF), Hex(0xC4C4C4), Clamp01((p.y - 10) / 230)); });
+        ok = Save(tile, content, "ui/tile") && ok;
+    }
     {
         Canvas panel(256, 256);
         panel.Fill([](P2 p) { return RoundRect(p, {128, 128}, 126, 126, 44); }, white);

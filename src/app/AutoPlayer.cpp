@@ -299,15 +299,16 @@ void AutoPlayer::OnFrame() {
     GameObject* best = nullptr;
     float bestDistance = std::numeric_limits<float>::max();
     // By component, not by tag: slow motion may have taken the tag off a whole fruit.
+    // Where a fruit is comes first: its kind is looked up only for one that would be the best.
     for (Fruit* fruit : GameObject::FindObjectsOfType<Fruit>()) {
         GameObject* go = &fruit->gameObject();
+        const Vector3 at = go->transform().position();
+        float d = Vector3::Distance(at, eye);
+        if (d >= bestDistance || cam->WorldToScreenPoint(at).z <= 0.3f) continue;
         FruitSliceable* sliceable = go->GetComponent<FruitSliceable>();
         if (!sliceable || sliceable->fruitType != FruitType::full) continue;
-        float d = Vector3::Distance(go->transform().position(), eye);
-        if (cam->WorldToScreenPoint(go->transform().position()).z > 0.3f && d < bestDistance) {
-            best = go;
-            bestDistance = d;
-        }
+        best = go;
+        bestDistance = d;
     }
     // The never-cutting bot holds the sword in a top corner all along, its blade pointing off the
     // screen: thrown fruit homes in on the middle of the view, so it never meets the sword there.

@@ -1,8 +1,10 @@
 #include "app/FrameStats.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -15,12 +17,22 @@ T Quantile(std::vector<T> values, double q) {
     return values[std::min(values.size() - 1, rank > 0 ? rank - 1 : 0)];
 }
 
+// The main thread's CPU time in milliseconds, or the steady clock's where threads have no clock.
+double FrameClockMs() {
+#ifdef CLOCK_THREAD_CPUTIME_ID
+    timespec now{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) == 0)
+        return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) * 1e-6;
+#endif
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 }  // namespace
 
-void FrameStats::BeginFrame() { begin_ = std::chrono::steady_clock::now(); }
+void FrameStats::BeginFrame() { begin_ = FrameClockMs(); }
 
 void FrameStats::EndFrame(int drawCalls, int textureUploads) {
-    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin_).count();
+    double ms = FrameClockMs() - begin_;
     if (frames() >= kWarmupFrames) {
         cpuMs_.push_back(ms);
         uploadsAfterWarmup_ += textureUploads;
@@ -28,13 +40,15 @@ void FrameStats::EndFrame(int drawCalls, int textureUploads) {
     drawCalls_.push_back(drawCalls);
 }
 
-std::string FrameStats::Json(size_t liveObjects) const {
+std::string FrameStats::Json(size_t liveObjects, const std::string& moreFields) const {
     char line[512];
     std::snprintf(line, sizeof line,
                   "{\"event\":\"stats\",\"frames\":%d,\"cpu_ms_median\":%.4f,\"cpu_ms_p99\":%.4f,\"cpu_ms_max\":%.4f,"
                   "\"draw_calls_median\":%d,\"draw_calls_max\":%d,\"texture_uploads_after_warmup\":%d,"
-                  "\"live_objects\":%zu}",
+                  "\"live_objects\":%zu",
                   frames(), Quantile(cpuMs_, 0.5), Quantile(cpuMs_, 0.99), Quantile(cpuMs_, 1.0),
                   Quantile(drawCalls_, 0.5), Quantile(drawCalls_, 1.0), uploadsAfterWarmup_, liveObjects);
-    return line;
+    std::string json = line;
+    if (!moreFields.empty()) json += "," + moreFields;
+    return json + "}";
 }

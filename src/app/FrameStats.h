@@ -1,6 +1,5 @@
 #pragma once
 
-#include <chrono>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -9,6 +8,10 @@
 /// side (the engine's frame plus the scene's drawing calls, not the buffer swap), draw calls and
 /// texture uploads. The first kWarmupFrames frames (first loads, first uploads) stay out of the
 /// CPU figures and the upload count.
+///
+/// CPU time is the main thread's own (CLOCK_THREAD_CPUTIME_ID where there is one, else the
+/// steady clock): on a busy machine the time the thread waits for a processor is not ours, and
+/// a software GL driver's drawing threads are not either.
 class FrameStats {
 public:
     /// Frames at the start that are counted but not timed.
@@ -23,11 +26,13 @@ public:
     int frames() const { return static_cast<int>(drawCalls_.size()); }
     /// Texture uploads after the warm-up frames.
     int uploadsAfterWarmup() const { return uploadsAfterWarmup_; }
-    /// The report: one JSON line (no newline) with `liveObjects` as the objects left at the end.
-    std::string Json(size_t liveObjects) const;
+    /// The report: one JSON line (no newline) with `liveObjects` as the objects left at the end,
+    /// and `moreFields` (JSON fields without braces, such as the start-up split) at its end.
+    std::string Json(size_t liveObjects, const std::string& moreFields = {}) const;
 
 private:
-    std::chrono::steady_clock::time_point begin_;
+    // Milliseconds on the frame clock (see above) when the frame began.
+    double begin_ = 0.0;
     std::vector<double> cpuMs_;
     std::vector<int> drawCalls_;
     int uploadsAfterWarmup_ = 0;

@@ -2,6 +2,7 @@
 
 #include "app/FrameStats.h"
 #include "app/QuitSignal.h"
+#include "app/StartupSplit.h"
 #include "platform/content/ContentStore.h"
 #include "platform/slicing/SliceWorkers.h"
 
@@ -10,12 +11,20 @@ int HeadlessHost::Run(int frames) {
     // Background work lands on fixed frames, so a headless run replays exactly.
     platform::ContentStore::Current().SetWorkerThreads(false);
     platform::SliceWorkers::Current().SetWorkerThreads(false);
+    using Phase = StartupSplit::Phase;
+    if (startup_) startup_->Lap(Phase::Game);
+    const double decodedBefore = platform::ContentStore::Current().decodeSeconds();
     if (bootScene_) bootScene_();
+    if (startup_) {
+        startup_->Lap(Phase::Game);
+        startup_->Move(Phase::Game, Phase::Content, platform::ContentStore::Current().decodeSeconds() - decodedBefore);
+    }
     for (int i = 0; frames < 0 || i < frames; ++i) {
         if (QuitSignal::Raised() || engine_.quitRequested()) break;
         if (stats_) stats_->BeginFrame();
         engine_.Frame();
         if (stats_) stats_->EndFrame(0, 0);
+        if (startup_) startup_->Finish();
     }
     engine_.Quit();
     return 0;

@@ -4,6 +4,7 @@
 
 #include "app/FrameStats.h"
 #include "app/QuitSignal.h"
+#include "app/StartupSplit.h"
 #include "platform/content/ContentStore.h"
 #include "platform/render/SceneRenderer.h"
 #include "platform/render/gl/GlRenderer.h"
@@ -22,18 +23,26 @@ OffscreenHost::~OffscreenHost() {
 }
 
 bool OffscreenHost::Start(std::string* error) {
+    using Phase = StartupSplit::Phase;
+    auto lap = [this](Phase phase) {
+        if (startup_) startup_->Lap(phase);
+    };
+    lap(Phase::Game);
     std::string why;
     context_ = platform::OffscreenContext::Create(width_, height_, 4, &why);
     if (!context_) {
         if (error) *error = why;
         return false;
     }
+    lap(Phase::Context);
     renderer_ = platform::GlRenderer::Create(&why);
     if (!renderer_) {
         context_.reset();
         if (error) *error = why;
         return false;
     }
+    programSecondsAtStart_ = renderer_->ProgramSeconds();
+    lap(Phase::Shaders);
     engine_.SetClockMode(platform::Engine::ClockMode::Simulated);
     // As in headless runs: loads and cuts finish in the next frame, so a screenshot after N frames
     // shows the same picture on every run and every machine.
@@ -41,8 +50,21 @@ bool OffscreenHost::Start(std::string* error) {
     engine_.GetSystem<platform::SliceWorkers>().SetWorkerThreads(false);
     platform::Screen::SetSize(width_, height_);
     scene_ = std::make_unique<platform::SceneRenderer>(engine_, *renderer_);
+    platform::ContentStore& content = engine_.GetSystem<platform::ContentStore>();
+    const double decodedBefore = content.decodeSeconds();
     if (bootScene_) bootScene_();
+    lap(Phase::Game);
+    if (startup_) startup_->Move(Phase::Game, Phase::Content, content.decodeSeconds() - decodedBefore);
     return true;
+}
+
+void OffscreenHost::FinishStartup() {
+    if (!startup_ || startup_->finished()) return;
+    using Phase = StartupSplit::Phase;
+    startup_->Lap(Phase::FirstFrame);
+    // Programs the first drawing built are shader time, not drawing time.
+    startup_->Move(Phase::FirstFrame, Phase::Shaders, renderer_->ProgramSeconds() - programSecondsAtStart_);
+    startup_->Finish();
 }
 
 void OffscreenHost::Step(int count) {
@@ -91,8 +113,13 @@ int OffscreenHost::Run(const std::string& path, int frames) {
         } else {
             stats_->BeginFrame();
             engine_.Frame();
+            if (startup_ && run == 1) startup_->Lap(StartupSplit::Phase::Game);
             Render();
             stats_->EndFrame(lastDrawCalls(), lastTextureUploads());
+            if (!drawn && startup_) {
+                renderer_->Finish();
+                FinishStartup();
+            }
             drawn = true;
         }
         if (shootWhen_ && shootWhen_()) {
@@ -105,8 +132,14 @@ int OffscreenHost::Run(const std::string& path, int frames) {
         std::fprintf(stderr, "orchard: %s did not come within %d frames\n", moment_.c_str(), run);
         return 1;
     }
-    if (!drawn) Render();
-    bool saved = SavePng(path);
+    std::vector<uint8_t> rgba;
+    if (!drawn) {
+        if (startup_) startup_->Lap(StartupSplit::Phase::Game);
+        Render();
+    }
+    bool saved = ReadPixels(rgba);
+    FinishStartup();
+    saved = saved && platform::Picture::SavePng(path, width_, height_, rgba);
     engine_.Quit();
     if (!saved) {
         std::fprintf(stderr, "orchard: cannot write the screenshot %s\n", path.c_str());

@@ -9,6 +9,7 @@
 #include "platform/scene/Engine.h"
 
 class FrameStats;
+class StartupSplit;
 
 namespace platform {
 class GlRenderer;
@@ -52,6 +53,8 @@ public:
     /// instead of after all its frames; `what` names the moment for the error line when it never
     /// comes.
     void ShootWhen(std::function<bool()> ready, std::string what);
+    /// Laps `startup` at each step of Start and Run up to the first drawing read back (null: none).
+    void SetStartup(StartupSplit* startup) { startup_ = startup; }
     int width() const { return width_; }
     int height() const { return height_; }
 
@@ -62,6 +65,9 @@ public:
     int Run(const std::string& path, int frames);
 
 private:
+    // Ends the start-up split once the first drawing is done.
+    void FinishStartup();
+
     platform::Engine& engine_;
     int width_;
     int height_;
@@ -72,4 +78,6 @@ private:
     FrameStats* stats_ = nullptr;
     std::function<bool()> shootWhen_;
     std::string moment_;
+    StartupSplit* startup_ = nullptr;
+    double programSecondsAtStart_ = 0.0;
 };

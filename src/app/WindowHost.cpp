@@ -6,9 +6,11 @@
 #include "app/FrameStats.h"
 #include "app/FrameStep.h"
 #include "app/QuitSignal.h"
+#include "app/StartupSplit.h"
 #include "platform/app/Application.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/openal/OpenAlBackend.h"
+#include "platform/content/ContentStore.h"
 #include "platform/log/Debug.h"
 #include "platform/render/gl/GlRenderer.h"
 #include "platform/render/gl/WindowContext.h"
@@ -18,6 +20,11 @@ WindowHost::WindowHost(platform::Engine& engine, std::function<void()> bootScene
     : engine_(engine), bootScene_(std::move(bootScene)) {}
 
 int WindowHost::Run(const Options& options) {
+    using Phase = StartupSplit::Phase;
+    auto lap = [this](Phase phase) {
+        if (startup_) startup_->Lap(phase);
+    };
+    lap(Phase::Game);
     framesRun_ = 0;
     platform::WindowContext::Options windowOptions;
     windowOptions.width = options.width;
@@ -31,11 +38,14 @@ int WindowHost::Run(const Options& options) {
                      error.c_str());
         return 1;
     }
+    lap(Phase::Context);
     std::unique_ptr<platform::GlRenderer> renderer = platform::GlRenderer::Create(&error);
     if (!renderer) {
         std::fprintf(stderr, "orchard: cannot draw in the window: %s; run with --headless\n", error.c_str());
         return 1;
     }
+    const double programSecondsAtStart = renderer->ProgramSeconds();
+    lap(Phase::Shaders);
 
     engine_.SetClockMode(platform::Engine::ClockMode::Steady);
     engine_.GetSystem<platform::AudioSystem>().SetBackend(platform::CreateAudioBackend());
@@ -43,7 +53,11 @@ int WindowHost::Run(const Options& options) {
     window->SetFocusCallback([this](bool focused) { engine_.SetFocus(focused); });
     {
         FrameStep step(engine_, *renderer);
+        platform::ContentStore& content = engine_.GetSystem<platform::ContentStore>();
+        const double decodedBefore = content.decodeSeconds();
         if (bootScene_) bootScene_();
+        lap(Phase::Game);
+        if (startup_) startup_->Move(Phase::Game, Phase::Content, content.decodeSeconds() - decodedBefore);
 
         while (options.frames < 0 || framesRun_ < options.frames) {
             window->PollEvents();
@@ -60,6 +74,12 @@ int WindowHost::Run(const Options& options) {
             framesRun_ = step.frames();
             if (stats_) stats_->EndFrame(renderer->LastStats().drawCalls, renderer->LastStats().textureUploads);
             window->SwapBuffers();
+            if (startup_ && !startup_->finished()) {
+                // The first frame is on screen: its programs count as shader time.
+                startup_->Lap(Phase::FirstFrame);
+                startup_->Move(Phase::FirstFrame, Phase::Shaders, renderer->ProgramSeconds() - programSecondsAtStart);
+                startup_->Finish();
+            }
         }
         engine_.Quit();
     }

@@ -6,6 +6,7 @@
 #include "platform/scene/Engine.h"
 
 class FrameStats;
+class StartupSplit;
 
 /// Plays the game in a desktop window: GLFW with an OpenGL ES 3.0 context, the steady clock,
 /// OpenAL sound, the left mouse button as pointer 0.
@@ -39,10 +40,13 @@ public:
     int framesRun() const { return framesRun_; }
     /// Times every frame (the engine's frame and the drawing, not the swap) into `stats`.
     void SetStats(FrameStats* stats) { stats_ = stats; }
+    /// Laps `startup` at each step of Run up to the first frame on screen (null: none).
+    void SetStartup(StartupSplit* startup) { startup_ = startup; }
 
 private:
     platform::Engine& engine_;
     std::function<void()> bootScene_;
     int framesRun_ = 0;
     FrameStats* stats_ = nullptr;
+    StartupSplit* startup_ = nullptr;
 };

@@ -14,6 +14,7 @@
 #include "app/OffscreenHost.h"
 #include "app/QuitSignal.h"
 #include "app/ShotMoment.h"
+#include "app/StartupSplit.h"
 #include "app/WindowHost.h"
 #include "core/GM.h"
 #include "core/GameData.h"
@@ -127,6 +128,7 @@ void StartLog(const CommandLine& cl) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    StartupSplit startup;
     GameBoot::NameTheGame();
     std::string error;
     std::optional<CommandLine> parsed = CommandLine::Parse(argc, argv, error);
@@ -180,7 +182,8 @@ int main(int argc, char** argv) {
     FrameStats* statsOrNull = cl.stats ? &stats : nullptr;
     // The report is the last line on stdout, after the bot's lines.
     auto report = [&](int code, const platform::Engine& engine) {
-        if (cl.stats) std::printf("%s\n", stats.Json(engine.objectCount()).c_str());
+        if (cl.stats)
+            std::printf("%s\n", stats.Json(engine.objectCount(), startup.finished() ? startup.JsonFields() : "").c_str());
         return Finish(code, *startUp);
     };
     if (cl.screenshot) {
@@ -188,6 +191,7 @@ int main(int argc, char** argv) {
         platform::Engine engine;
         OffscreenHost host(engine, cl.width > 0 ? cl.width : 540, cl.height > 0 ? cl.height : 1080, boot);
         host.SetStats(statsOrNull);
+        host.SetStartup(&startup);
         if (cl.at) {
             host.ShootWhen(
                 [] {
@@ -210,6 +214,7 @@ int main(int argc, char** argv) {
             if (cl.height > 0) options.height = cl.height;
             if (cl.frames) options.frames = *cl.frames;
             host.SetStats(statsOrNull);
+            host.SetStartup(&startup);
             return report(host.Run(options), engine);
         }
         std::fprintf(stderr, "orchard: no display found; run with --headless (or --screenshot FILE.png)\n");
@@ -221,6 +226,7 @@ int main(int argc, char** argv) {
     platform::Engine engine;
     HeadlessHost host(engine, boot);
     host.SetStats(statsOrNull);
+    host.SetStartup(&startup);
     // The bot plays until its levels are done; a plain headless run stops after 600 frames.
     int frames = cl.frames ? *cl.frames : (cl.autoplay ? -1 : 600);
     if (cl.autoplay && !cl.levels && !cl.frames) frames = 60 * 60 * 10;

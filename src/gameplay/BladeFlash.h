@@ -18,7 +18,7 @@ public:
     /// Real seconds of a flash.
     float duration = 0.16f;
     /// Glow added at the flash's peak.
-    platform::Color color{0.9f, 0.85f, 0.7f, 0.0f};
+    platform::Color color{0.5f, 0.47f, 0.38f, 0.0f};
 
     /// Starts a flash (again from the peak if one is running).
     void Flash();

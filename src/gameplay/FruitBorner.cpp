@@ -62,6 +62,14 @@ void Release(Transform& fruit, const Ref<Transform>& target) {
     if (GM::Exists()) GM::Instance().PlayEffect("throw", 0.6f);
 }
 
+// Puts a figure's part back at rest and plays its follow-through ("release").
+void FollowThrough(const Ref<platform::Animator>& part) {
+    if (platform::Animator* a = part.get()) {
+        a->StopAll();
+        a->SetTrigger("release");
+    }
+}
+
 }  // namespace
 
 bool FruitBorner::HandInView() const {
@@ -115,12 +123,17 @@ void FruitBorner::OnTriggerStay(platform::Collider& other) {
 
 void FruitBorner::Throw(Ref<Transform> target) {
     animator->SetTrigger("throw");
+    if (platform::Animator* arm = throwingArm.get()) arm->SetTrigger("throw");
     Ref<Transform> fruit = currentFruit;
     currentFruit = nullptr;
     Tweens::DelayedCall(
         kReleaseDelay,
-        [fruit, target] {
-            if (Transform* t = fruit.get()) Release(*t, target);
+        [fruit, target, figure = animator, arm = throwingArm] {
+            Transform* t = fruit.get();
+            if (!t) return;
+            FollowThrough(figure);
+            FollowThrough(arm);
+            Release(*t, target);
         },
         false)
         .SetTarget(fruit->gameObject());

@@ -11,12 +11,18 @@
 /// fruit fly a homing path at the player; 3 s of real time after the throw the figure vanishes
 /// in a puff (a copy of its child "particle"). It throws once, and only while the fruit in its
 /// hand is well ahead of the main camera and inside its view.
+///
+/// The look of the throw: "throw" also starts on the throwing arm's animator, when there is one.
+/// At the release both animators stop, so the figure is at rest and the fruit leaves from the
+/// hand's resting place whatever the frame rate, and both play "release" (the follow-through).
 class FruitBorner : public platform::Component {
     PLATFORM_COMPONENT(FruitBorner)
 
 public:
     /// The hand: the held fruit hangs here at local position zero.
     platform::Ref<platform::Transform> bornTransform;
+    /// The animator of the arm that throws (optional, for the look only).
+    platform::Ref<platform::Animator> throwingArm;
 
     /// Finds the animator, takes a fruit in hand and plays "eat".
     void OnStart() override;

@@ -28,7 +28,9 @@ void RegisterGameplayComponents(platform::ComponentRegistry& registry) {
         .Property("canSlice", &Fruit::canSlice);
     registry.Register<FruitSliceable>().Enum("fruitType", &FruitSliceable::fruitType,
                                              {{"full", FruitType::full}, {"huff", FruitType::huff}});
-    registry.Register<FruitBorner>().Property("bornTransform", &FruitBorner::bornTransform);
+    registry.Register<FruitBorner>()
+        .Property("bornTransform", &FruitBorner::bornTransform)
+        .Property("throwingArm", &FruitBorner::throwingArm);
     registry.Register<FruitBreaker>();
     registry.Register<GiftFruit>();
     registry.Register<GiftCollider>();

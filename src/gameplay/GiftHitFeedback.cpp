@@ -5,6 +5,7 @@
 
 #include "gameplay/BladeFlash.h"
 #include "gameplay/GiftFruit.h"
+#include "platform/random/Random.h"
 #include "platform/scene/GameObject.h"
 #include "platform/time/Time.h"
 #include "ui/CoinFlight.h"
@@ -15,8 +16,9 @@ using platform::Vector3;
 
 namespace {
 
-constexpr platform::Color kFlash{1.0f, 0.95f, 0.8f, 0.0f};
-constexpr float kCaptionLift = 1.3f;
+constexpr platform::Color kFlash{0.42f, 0.36f, 0.24f, 0.0f};
+constexpr float kCaptionLift = 0.4f;
+constexpr float kCaptionSpread = 0.7f;
 constexpr float kSettled = 1e9f;
 
 }  // namespace
@@ -55,8 +57,10 @@ void GiftHitFeedback::ShowHit() {
         juice->Play();
     }
     const Vector3 at = transform().position();
+    // Quick strokes pop their captions side by side rather than on top of each other.
+    const float side = platform::Random::Effects().Range(-kCaptionSpread, kCaptionSpread);
     if (PopupLayer* popups = PopupLayer::Find())
-        popups->ShowAt(at + Vector3{0.0f, kCaptionLift, 0.0f}, "+" + std::to_string(GiftFruit::coinsPerHit), captionColor);
+        popups->ShowAt(at + Vector3{side, kCaptionLift, 0.0f}, "+" + std::to_string(GiftFruit::coinsPerHit), captionColor);
     if (CoinFlight* flight = CoinFlight::Find()) flight->LaunchAt(at, coins, 150.0f);
     BladeFlash::FlashAll();
     OnLateFrame();

@@ -26,11 +26,11 @@ public:
     /// How far a hit squashes the look (a fraction of its height).
     float squash = 0.22f;
     /// Real seconds of the skin's flash.
-    float flashSeconds = 0.14f;
+    float flashSeconds = 0.12f;
     /// Coins that fly to the counter on each hit.
     int coins = 2;
-    /// Colour of the "+20".
-    platform::Color captionColor{1.0f, 0.89f, 0.3f, 1.0f};
+    /// Colour of the "+20" (white reads on the golden gift).
+    platform::Color captionColor = platform::Color::White();
 
     void OnCreate() override;
     /// Runs after GiftFruit's own contact handler (it is added after it), so it sees the window

@@ -6,7 +6,6 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Guard.h"
 #include "platform/time/Time.h"
-#include "platform/ui/Canvas.h"
 
 using platform::Color;
 using platform::Image;
@@ -35,7 +34,7 @@ GiftWindowBar* GiftWindowBar::Find() { return platform::GameObject::FindObjectOf
 void GiftWindowBar::OnCreate() {
     std::shared_ptr<const platform::Sprite> pill;
     platform::RunGuarded([&pill] { pill = platform::ContentStore::Current().LoadSprite("ui/pill"); });
-    RectTransform& panel = RectTransform::Create(transform(), "gift_window", {0, 0}, {0, 0}, {}, kPanel);
+    RectTransform& panel = RectTransform::Create(transform(), "gift_window", {0.5f, 1}, {0.5f, 1}, {0, -300}, kPanel);
     RectTransform& caption = RectTransform::Create(panel.transform(), "caption", {0, 1}, {1, 1}, {0, -40}, {0, 80});
     platform::Text* text = caption.gameObject().AddComponent<platform::Text>();
     text->SetText("SLICE IT!");
@@ -54,8 +53,8 @@ void GiftWindowBar::OnCreate() {
     panel.gameObject().SetActive(false);
 }
 
-void GiftWindowBar::Open(platform::Transform& follow, float seconds) {
-    follow_ = &follow;
+void GiftWindowBar::Open(platform::Transform& owner, float seconds) {
+    owner_ = &owner;
     seconds_ = std::max(seconds, 1e-3f);
     openedAt_ = platform::Time::realtimeSinceStartupAsDouble();
     shown_ = true;
@@ -74,18 +73,9 @@ float GiftWindowBar::left() const {
     return std::clamp(1.0f - static_cast<float>(gone) / seconds_, 0.0f, 1.0f);
 }
 
-void GiftWindowBar::Place() {
-    RectTransform* panel = panel_.get();
-    platform::Transform* follow = follow_.get();
-    const platform::Canvas* canvas = gameObject().GetComponentInParent<platform::Canvas>();
-    platform::Vector2 at;
-    if (panel && follow && canvas && canvas->WorldToCanvasPoint(follow->position() + platform::Vector3{0.0f, lift, 0.0f}, at))
-        panel->SetAnchoredPosition(at);
-}
-
 void GiftWindowBar::OnFrame() {
     if (!shown_) return;
-    if (!follow_ || !follow_->gameObject().activeInHierarchy()) {
+    if (!owner_ || !owner_->gameObject().activeInHierarchy()) {
         Close();
         return;
     }
@@ -94,5 +84,4 @@ void GiftWindowBar::OnFrame() {
         fill->SetFillAmount(k);
         fill->SetColor(k > 0.5f ? Color::Lerp(kHalf, kFull, (k - 0.5f) * 2.0f) : Color::Lerp(kEmpty, kHalf, k * 2.0f));
     }
-    Place();
 }

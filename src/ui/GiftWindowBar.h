@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/math/Vector3.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Ref.h"
 #include "platform/scene/Transform.h"
@@ -8,22 +7,21 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 
-/// The gift's hitting window on screen: a bar over the gift, under a "SLICE IT!" caption, that
-/// runs down from full to empty over the window's seconds and turns from green to red as it
-/// goes. Whoever opens the window opens the bar and closes it when the window closes; the bar
-/// follows the object it was opened for. Real time. It builds its own parts under its object
-/// (a full-screen object under the Canvas) and stays hidden while no window is open.
+/// The gift's hitting window on screen: a bar under the heads-up display's top row, below a
+/// "SLICE IT!" caption, that runs down from full to empty over the window's seconds and turns
+/// from green to red as it goes (the gift fills the picture, so the bar keeps to the top).
+/// Whoever opens the window opens the bar and closes it when the window closes; it also goes
+/// when the object it was opened for is switched off or destroyed. Real time. It builds its
+/// own parts under its object (a full-screen object under the Canvas) and stays hidden while no
+/// window is open.
 class GiftWindowBar : public platform::Component {
     PLATFORM_COMPONENT(GiftWindowBar)
 
 public:
-    /// World units above the followed object's position where the bar sits.
-    float lift = 2.3f;
-
     /// The bar of the current scene, or null.
     static GiftWindowBar* Find();
-    /// Shows the bar over `follow`, full, running down over `seconds` of real time.
-    void Open(platform::Transform& follow, float seconds);
+    /// Shows the bar for `owner`, full, running down over `seconds` of real time.
+    void Open(platform::Transform& owner, float seconds);
     /// Hides the bar.
     void Close();
 
@@ -36,11 +34,9 @@ public:
     void OnFrame() override;
 
 private:
-    void Place();
-
     platform::Ref<platform::RectTransform> panel_;
     platform::Ref<platform::Image> fill_;
-    platform::Ref<platform::Transform> follow_;
+    platform::Ref<platform::Transform> owner_;
     float seconds_ = 1.0f;
     double openedAt_ = 0.0;
     bool shown_ = false;

@@ -102,6 +102,8 @@ void Shop_Window::ApplyLock(Transform& item, const std::vector<int32_t>& unlocke
     const bool open = Contains(unlocked, WindowLookup::ParseId(item.name()));
     WindowLookup::Get<Toggle>(item, "").SetInteractable(open);
     WindowLookup::Get<platform::Image>(item, "Image").SetColor(open ? Color::White() : Color::Black());
+    // The padlock over a locked item, where the template draws one.
+    if (Transform* lock = item.Find("lock")) lock->gameObject().SetActive(!open);
 }
 
 void Shop_Window::OnEnable() { Refresh(); }

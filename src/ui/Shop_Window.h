@@ -14,13 +14,14 @@
 
 /// The shop page: two grids of items (swords, trails), each item a toggle named by its id, in a
 /// one-of-many group. Unlocked items can be chosen and are equipped at once; locked ones show a
-/// black silhouette and cannot be chosen. Each grid unlocks a random locked item for 10000 coins
+/// black silhouette of their icon, and their padlock, and cannot be chosen. Each grid unlocks a random locked item for 10000 coins
 /// and grants 5000 coins per rewarded video. A preview shows the chosen item. Closing destroys
 /// the copy; while it is open no run can start.
 ///
 /// Template contract (below the page's root): "close_btn" (Button), "coin/Text" (Text),
 /// "grid_bg_sword" and "grid_bg_trail", each with "grid" (one child per item, named by its id,
-/// with a Toggle and a child "Image" with an Image), "anyone_btn" and "add_money_btn" (Buttons);
+/// with a Toggle, a child "Image" with an Image and optionally a child "lock", shown only while
+/// the item is locked), "anyone_btn" and "add_money_btn" (Buttons);
 /// "item_show/item" (Image); "tip" (the not-enough-coins notice). The template's own controls
 /// show one grid at a time; the choice handlers act only for the grid that is showing.
 class Shop_Window : public platform::Component {

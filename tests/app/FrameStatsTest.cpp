@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -16,7 +15,12 @@ TEST(FrameStatsTest, TheReportLeavesTheWarmUpOutOfTimesAndUploads) {
     for (int i = 0; i < 7; ++i) {
         stats.BeginFrame();
         // The first frames are the slow ones; they must not reach the maximum.
-        if (i < FrameStats::kWarmupFrames) std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        // Busy, not asleep: the figures are the thread's CPU time.
+        if (i < FrameStats::kWarmupFrames) {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(30);
+            while (std::chrono::steady_clock::now() < until) {
+            }
+        }
         stats.EndFrame(draws[i], uploads[i]);
     }
     nlohmann::json line = nlohmann::json::parse(stats.Json(123));

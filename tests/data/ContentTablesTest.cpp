@@ -61,6 +61,17 @@ bool IsHexColour(const std::string& s) {
     return true;
 }
 
+// One colour or a gradient: "#RRGGBB" words separated by single spaces.
+bool IsHexColourList(const std::string& s) {
+    size_t start = 0;
+    while (true) {
+        const size_t end = s.find(' ', start);
+        if (!IsHexColour(s.substr(start, end - start))) return false;
+        if (end == std::string::npos) return true;
+        start = end + 1;
+    }
+}
+
 bool StartsWith(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
 
 }  // namespace
@@ -108,7 +119,7 @@ TEST_F(ContentTablesTest, RowsHoldUsableKeysNamesAndColours) {
         EXPECT_GT(row->NeedEnergy(), 0) << "trail " << id;
         EXPECT_GE(row->NeedEnergy(), previousNeed) << "trail " << id;
         previousNeed = row->NeedEnergy();
-        EXPECT_TRUE(IsHexColour(row->Color())) << row->Color();
+        EXPECT_TRUE(IsHexColourList(row->Color())) << row->Color();
     }
 
     const LevelDataMgr& levels = LevelDataMgr::instance();

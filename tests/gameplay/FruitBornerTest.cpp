@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -11,6 +12,8 @@
 #include "platform/log/Debug.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/Animator.h"
+#include "platform/render/MeshFilter.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
 #include "support/GameplayFixture.h"
 
@@ -75,7 +78,7 @@ TEST_F(FruitBornerTest, HoldsAFruitInItsHandAndPlaysEat) {
     FruitBorner* thrower = MakeThrower();
     StartThrower(*thrower);
     Transform* fruit = thrower->heldFruit();
-    EXPECT_EQ(fruit->parent(), thrower->transform().Find("hand"));
+    EXPECT_EQ(fruit->parent(), thrower->transform().Find("arm_r/hand"));
     EXPECT_EQ(fruit->localPosition(), Vector3::Zero());
     EXPECT_TRUE(fruit->gameObject().CompareTag("fruit"));
     EXPECT_FALSE(fruit->gameObject().GetComponent<Rigidbody>()->useGravity);
@@ -226,6 +229,71 @@ TEST_F(FruitBornerTest, ThrowsOnlyWhileItsHandIsWellAheadInsideTheView) {
         EXPECT_EQ(thrower->heldFruit() == nullptr, c.throws) << c.what;
         player->transform().SetPosition(kAway);
         Object::DestroyImmediate(&thrower->gameObject());
+        Step();
+    }
+}
+
+// Every figure of the level seed (the two enemies and the pieces' own) shows its body and two
+// arms as models, and holds its fruit in the throwing arm's hand, which rests where the throw's
+// distances were worked out: in front of the body, at chest height.
+TEST_F(FruitBornerTest, EveryFigureShowsItsModelsAndHoldsTheFruitInTheThrowingArmsHand) {
+    std::vector<FruitBorner*> figures = seed->GetComponentsInChildren<FruitBorner>(true);
+    ASSERT_GE(figures.size(), 10u);
+    for (FruitBorner* figure : figures) {
+        Transform& root = figure->transform();
+        SCOPED_TRACE(root.parent() ? root.parent()->name() + "/" + root.name() : root.name());
+        for (const char* part : {"body", "arm_l", "arm_r"}) {
+            Transform* t = root.Find(part);
+            ASSERT_NE(t, nullptr) << part;
+            MeshFilter* filter = t->gameObject().GetComponent<MeshFilter>();
+            ASSERT_NE(filter, nullptr) << part;
+            ASSERT_NE(filter->mesh, nullptr) << part;
+            EXPECT_GT(filter->mesh->indices.size(), 300u) << part << " is a model, not a primitive";
+            EXPECT_NE(t->gameObject().GetComponent<MeshRenderer>()->material.texture, nullptr) << part;
+        }
+        Transform* arm = root.Find("arm_r");
+        EXPECT_EQ(figure->bornTransform.get(), arm->Find("hand"));
+        ASSERT_NE(figure->throwingArm.get(), nullptr);
+        EXPECT_EQ(&figure->throwingArm->transform(), arm);
+        Vector3 hand = root.InverseTransformPoint(figure->bornTransform->position());
+        EXPECT_LT(Vector3::Distance(hand, {0.12f, 1.45f, 0.85f}), 1e-3f) << hand.x << ", " << hand.y << ", " << hand.z;
+    }
+}
+
+// The look of the throw never moves the release: the arm winds up with the fruit (it is seen
+// to leave its resting place), and 0.8 s after the throw the fruit leaves from the hand's resting
+// place while the arm follows through, even when a long frame comes in the middle of the wind-up.
+TEST_F(FruitBornerTest, TheArmWindsUpWithTheFruitAndTheFruitLeavesFromTheHandsRestingPlace) {
+    GM::Instance().gameState = GameState::running;
+    for (float frame : {1.0f / 60.0f, 0.2f}) {
+        SCOPED_TRACE(frame);
+        FruitBorner* thrower = MakeThrower();
+        StartThrower(*thrower);
+        Ref<Transform> fruit(thrower->heldFruit());
+        Animator* arm = thrower->throwingArm.get();
+        ASSERT_NE(arm, nullptr);
+        // Where the hand rests: the figure stands at kThrowerAt turned to face the player.
+        const Vector3 rest = kThrowerAt + Quaternion::Euler(0, 180, 0) * Vector3{0.12f, 1.45f, 0.85f};
+        RideIntoZoneAndStay();
+        ASSERT_EQ(thrower->heldFruit(), nullptr);
+        EXPECT_TRUE(arm->IsPlaying("throw"));
+        double thrownAt = Time::timeAsDouble();
+
+        float farthest = 0.0f;
+        while (fruit && fruit->parent()) {
+            farthest = std::max(farthest, Vector3::Distance(fruit->position(), rest));
+            engine().Frame(frame);
+        }
+        ASSERT_TRUE(fruit);
+        EXPECT_NEAR(Time::timeAsDouble() - thrownAt, 0.8, frame + 1e-3) << "released on time";
+        EXPECT_GT(farthest, 0.5f) << "the wind-up carries the fruit";
+        EXPECT_LT(Vector3::Distance(fruit->position(), rest), 1e-3f) << "let go from the hand's resting place";
+        EXPECT_TRUE(arm->IsPlaying("release"));
+        EXPECT_FALSE(arm->IsPlaying("throw"));
+
+        player->transform().SetPosition(kAway);
+        Object::DestroyImmediate(&thrower->gameObject());
+        Object::DestroyImmediate(&fruit->gameObject());
         Step();
     }
 }

@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "core/EventCenter.h"
+#include "data/TrailDataMgr.h"
 #include "gameplay/Player.h"
+#include "platform/content/ContentStore.h"
+#include "platform/render/TrailRenderer.h"
 #include "platform/scene/Ref.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Toggle.h"
@@ -15,8 +20,32 @@
 using platform::AdEvent;
 using platform::AdEventArgs;
 using platform::GameObject;
+using platform::Picture;
 
 namespace {
+
+// The icon's picture as the content store decodes it.
+const Picture& IconPicture(const platform::Image& icon) {
+    return *platform::ContentStore::Current().LoadPicture(icon.sprite()->key);
+}
+
+// Pixels of the picture that are not clear.
+int CoveredPixels(const Picture& picture) {
+    int covered = 0;
+    for (size_t i = 3; i < picture.pixels.size(); i += 4) covered += picture.pixels[i] > 0;
+    return covered;
+}
+
+// Whether some pixel at least half-seen has nearly the colour `c`.
+bool ShowsColour(const Picture& picture, const platform::Color& c) {
+    for (size_t i = 0; i + 3 < picture.pixels.size(); i += 4) {
+        if (picture.pixels[i + 3] < 64) continue;
+        const float dr = picture.pixels[i] / 255.0f - c.r, dg = picture.pixels[i + 1] / 255.0f - c.g,
+                    db = picture.pixels[i + 2] / 255.0f - c.b;
+        if (std::sqrt(dr * dr + dg * dg + db * db) < 0.1f) return true;
+    }
+    return false;
+}
 
 class Shop_WindowTest : public GameFixture {
 protected:
@@ -222,4 +251,60 @@ TEST_F(Shop_WindowTest, CloseDestroysTheShopAndADragStartsTheRunAgain) {
     EXPECT_TRUE(refs().canStart);
     Drag({540, 900}, {0, 80});
     EXPECT_EQ(gm().gameState, GameState::running);
+}
+
+TEST_F(Shop_WindowTest, ALockedItemShowsItsIconsSilhouetteUnderAPadlockUntilItIsBought) {
+    save().weaponUnLockId = {1, 3};
+    save().trailUnLockId = {1, 6};
+    save()._money = 10000;
+    OpenShop();
+    for (const char* grid : {"grid_bg_sword", "grid_bg_trail"}) {
+        const std::vector<int32_t>& unlocked =
+            std::string(grid) == "grid_bg_sword" ? save().weaponUnLockId : save().trailUnLockId;
+        for (int id = 1; id <= 6; ++id) {
+            const bool open = std::find(unlocked.begin(), unlocked.end(), id) != unlocked.end();
+            const std::string item = std::string(grid) + "/grid/" + std::to_string(id);
+            const platform::Image& icon = ItemIcon(grid, id);
+            EXPECT_EQ(icon.color(), open ? platform::Color::White() : platform::Color::Black()) << item;
+            EXPECT_EQ(At(PageType::shop, item + "/lock").activeSelf(), !open) << item;
+            // The black tint leaves the item's shape, not a square: the icon stands on a clear
+            // background and covers a fair part of its tile.
+            ASSERT_NE(icon.sprite(), nullptr) << item;
+            const Picture& picture = IconPicture(icon);
+            const int covered = CoveredPixels(picture);
+            EXPECT_EQ(picture.pixels[3], 0) << item << ": a clear corner";
+            EXPECT_GT(covered, picture.width * picture.height / 12) << item;
+            EXPECT_LT(covered, picture.width * picture.height / 2) << item;
+        }
+    }
+    Click(PageType::shop, "grid_bg_sword/anyone_btn");
+    ASSERT_EQ(save().weaponUnLockId.size(), 3u);
+    const std::string bought = "grid_bg_sword/grid/" + std::to_string(save().weaponUnLockId.back());
+    EXPECT_FALSE(At(PageType::shop, bought + "/lock").activeSelf()) << "the padlock goes with the purchase";
+}
+
+TEST_F(Shop_WindowTest, EachTrailsIconShowsTheColoursItsRibbonHasInPlay) {
+    save().trailUnLockId = {1, 2, 3, 4, 5, 6};
+    OpenShop();
+    ShowTrails();
+    const TrailDataMgr& trails = TrailDataMgr::instance();
+    for (int id = 1; id <= static_cast<int>(trails.idDataDic.size()); ++id) {
+        Click(PageType::shop, "grid_bg_trail/grid/" + std::to_string(id));
+        const std::string& variant = trails.GetDataById(id)->Name();
+        const platform::Transform* tip = Weapon().transform().Find(variant + "/tip");
+        ASSERT_NE(tip, nullptr) << variant;
+        const auto* ribbon = tip->gameObject().GetComponent<platform::TrailRenderer>();
+        ASSERT_NE(ribbon, nullptr) << variant;
+        const Picture& icon = IconPicture(ItemIcon("grid_bg_trail", id));
+        // Along the first half of the ribbon, where it is wide and strong, the icon shows the
+        // colour the ribbon has there in play.
+        for (float f : {0.05f, 0.25f, 0.45f}) {
+            const platform::Color inPlay = platform::Color::Lerp(ribbon->startColor, ribbon->endColor, f) *
+                                           ribbon->GradientAt(f);
+            EXPECT_TRUE(ShowsColour(icon, inPlay)) << variant << " at " << f << " shows " << inPlay.ToHex();
+        }
+    }
+    const auto* rainbow =
+        Weapon().transform().Find("trail_rainbow/tip")->gameObject().GetComponent<platform::TrailRenderer>();
+    EXPECT_GE(rainbow->colorGradient.size(), 5u) << "the rainbow runs through several colours in play";
 }

@@ -1,5 +1,6 @@
 #include "platform/content/ContentStore.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -76,6 +77,27 @@ std::string ContentStore::PictureFile(const std::string& key) { return AssetFile
 
 std::string ContentStore::ModelPath(const std::string& key) { return AssetFile(key, ".glb"); }
 
+namespace {
+
+// Adds the time from its creation to its end to a store's reading-and-decoding total.
+class DecodeTimer {
+public:
+    explicit DecodeTimer(std::atomic<int64_t>& total) : total_(total), start_(std::chrono::steady_clock::now()) {}
+    ~DecodeTimer() {
+        total_ += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start_).count();
+    }
+    DecodeTimer(const DecodeTimer&) = delete;
+    DecodeTimer& operator=(const DecodeTimer&) = delete;
+
+private:
+    std::atomic<int64_t>& total_;
+    std::chrono::steady_clock::time_point start_;
+};
+
+}  // namespace
+
+double ContentStore::decodeSeconds() const { return static_cast<double>(decodeNanos_.load()) * 1e-9; }
+
 std::shared_ptr<const Sprite> ContentStore::LoadSprite(const std::string& key) {
     std::shared_ptr<const Picture> picture = SharedPicture(key);
     if (!picture) return nullptr;
@@ -91,9 +113,13 @@ std::shared_ptr<const Mesh> ContentStore::LoadModel(const std::string& key) {
     CheckKey(key);
     if (auto it = models_.find(key); it != models_.end()) return it->second;
     const std::string file = ModelPath(key);
-    std::string bytes = ReadWholeFile(file, key);
-    filesRead_++;
-    auto mesh = std::make_shared<const Mesh>(ModelFile::ParseGlb(std::vector<uint8_t>(bytes.begin(), bytes.end()), file));
+    std::shared_ptr<const Mesh> mesh;
+    {
+        DecodeTimer timer(decodeNanos_);
+        std::string bytes = ReadWholeFile(file, key);
+        filesRead_++;
+        mesh = std::make_shared<const Mesh>(ModelFile::ParseGlb(std::vector<uint8_t>(bytes.begin(), bytes.end()), file));
+    }
     models_[key] = mesh;
     return mesh;
 }
@@ -125,9 +151,12 @@ GameObject* ContentStore::LoadTemplate(const std::string& key) {
     try {
         CheckKey(key);
         const std::string file = TemplateFile(key);
+        std::optional<DecodeTimer> timer(std::in_place, decodeNanos_);
         std::string text = ReadWholeFile(file, key);
         filesRead_++;
-        root = TemplateLoader::Build(TemplateLoader::Parse(text, file), file);
+        auto document = TemplateLoader::Parse(text, file);
+        timer.reset();
+        root = TemplateLoader::Build(document, file);
     } catch (...) {
         ReportFailure(std::current_exception());
         throw;
@@ -150,6 +179,7 @@ Picture* ContentStore::LoadPicture(const std::string& key) {
     try {
         CheckKey(key);
         const std::string file = PictureFile(key);
+        DecodeTimer timer(decodeNanos_);
         std::string bytes = ReadWholeFile(file, key);
         filesRead_++;
         picture = DecodePicture(bytes, file);
@@ -191,6 +221,7 @@ std::shared_ptr<AssetRequestHandle::State> ContentStore::StartAsync(Kind kind, c
 }
 
 void ContentStore::Execute(Job& job) {
+    DecodeTimer timer(decodeNanos_);
     try {
         std::string bytes = ReadWholeFile(job.file, job.key);
         filesRead_++;

@@ -108,6 +108,9 @@ public:
     void SetFailureListener(std::function<void(const std::string&)> listener) { failureListener_ = std::move(listener); }
     /// Number of asset files read so far (tests check that a finished key is not read again).
     int filesRead() const { return filesRead_.load(); }
+    /// Seconds spent reading and decoding asset files so far (templates, pictures, models), on
+    /// any thread; building objects from a template is not counted. The start-up split uses it.
+    double decodeSeconds() const;
 
     void OnAsyncPhase() override;
 
@@ -127,6 +130,7 @@ private:
     std::unordered_map<std::string, StatePtr> pictures_;
     std::unordered_map<std::string, std::shared_ptr<const Mesh>> models_;
     std::atomic<int> filesRead_{0};
+    std::atomic<int64_t> decodeNanos_{0};
     FrameJobs<Job> jobs_;
     std::function<void(const std::string&)> failureListener_;
 };

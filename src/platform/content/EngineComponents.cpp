@@ -136,15 +136,12 @@ void RegisterRender(ComponentRegistry& registry) {
         .Property("endWidth", &TrailRenderer::endWidth)
         .Property("startColor", &TrailRenderer::startColor)
         .Property("endColor", &TrailRenderer::endColor)
+        .Property("colorGradient", &TrailRenderer::colorGradient)
         .Property("minVertexDistance", &TrailRenderer::minVertexDistance)
         .Property("emitting", &TrailRenderer::emitting);
     registry.Register<Animator>().Custom(
         "clips", [](Animator& a, const TemplateContext::Json& j, TemplateContext& ctx) {
             if (!j.is_array()) ctx.Fail("expected a list of clips");
-            const std::pair<const char*, Animator::Kind> kinds[] = {
-                {"bob", Animator::Kind::Bob},     {"swing", Animator::Kind::Swing},
-                {"squash", Animator::Kind::Squash}, {"spin", Animator::Kind::Spin},
-                {"punch", Animator::Kind::Punch}};
             for (size_t i = 0; i < j.size(); ++i) {
                 auto scope = ctx.Enter(i);
                 const auto& c = j[i];
@@ -153,14 +150,7 @@ void RegisterRender(ComponentRegistry& registry) {
                 Animator::Clip clip;
                 clip.trigger = detail::ReadString(c["trigger"], ctx);
                 std::string kind = detail::ReadString(c["kind"], ctx);
-                bool known = false;
-                for (const auto& [name, k] : kinds) {
-                    if (kind == name) {
-                        clip.kind = k;
-                        known = true;
-                    }
-                }
-                if (!known) ctx.Fail("unknown clip kind \"" + kind + "\"");
+                if (!Animator::ParseKind(kind, clip.kind)) ctx.Fail("unknown clip kind \"" + kind + "\"");
                 if (c.contains("duration")) clip.duration = detail::ReadFloat(c["duration"], ctx);
                 if (c.contains("amplitude")) clip.amplitude = detail::ReadFloat(c["amplitude"], ctx);
                 if (c.contains("axis")) clip.axis = detail::ReadVector3(c["axis"], ctx);

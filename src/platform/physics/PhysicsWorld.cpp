@@ -399,12 +399,13 @@ bool PhysicsWorld::PairAlive(const TriggerPair& pair) const {
 }
 
 template <typename Send>
-void PhysicsWorld::Deliver(GameObject& target, const TriggerPair& pair, Send&& send) {
+void PhysicsWorld::Deliver(GameObject& target, const TriggerPair& pair, uint8_t skip, Send&& send) {
     // The handlers may add, remove or destroy components: work from weak handles.
     std::vector<Ref<Component>> receivers;
     receivers.swap(receiverScratch_);
     receivers.clear();
-    for (const auto& c : target.components()) receivers.emplace_back(c.get());
+    for (const auto& c : target.components())
+        if (!(c->unusedHooks_ & skip)) receivers.emplace_back(c.get());
     for (const Ref<Component>& r : receivers) {
         if (!PairAlive(pair)) break;
         Component* c = r.get();
@@ -416,14 +417,14 @@ void PhysicsWorld::Deliver(GameObject& target, const TriggerPair& pair, Send&& s
 }
 
 template <typename Send>
-void PhysicsWorld::DeliverToSide(const Ref<Collider>& self, const TriggerPair& pair, Send&& send) {
+void PhysicsWorld::DeliverToSide(const Ref<Collider>& self, const TriggerPair& pair, uint8_t skip, Send&& send) {
     if (!PairAlive(pair)) return;
-    Deliver(self->gameObject(), pair, send);
+    Deliver(self->gameObject(), pair, skip, send);
     if (!PairAlive(pair)) return;
     const int32_t body = FindBody(&self->gameObject());
     if (body < 0) return;
     GameObject* bodyObject = bodies_[static_cast<size_t>(body)].object;
-    if (bodyObject != &self->gameObject()) Deliver(*bodyObject, pair, send);
+    if (bodyObject != &self->gameObject()) Deliver(*bodyObject, pair, skip, send);
 }
 
 void PhysicsWorld::Dispatch() {
@@ -443,8 +444,10 @@ void PhysicsWorld::Dispatch() {
                 case TriggerKind::Exit: c.OnTriggerExit(other); break;
             }
         };
-        DeliverToSide(e.pair.a, e.pair, [&](Component& c) { call(c, *e.pair.b.get()); });
-        DeliverToSide(e.pair.b, e.pair, [&](Component& c) { call(c, *e.pair.a.get()); });
+        // Only the handlers a component wrote itself hear of contacts going on.
+        const uint8_t skip = kind == TriggerKind::Stay ? Component::kUnusedTriggerStay : 0;
+        DeliverToSide(e.pair.a, e.pair, skip, [&](Component& c) { call(c, *e.pair.b.get()); });
+        DeliverToSide(e.pair.b, e.pair, skip, [&](Component& c) { call(c, *e.pair.a.get()); });
     }
     std::sort(collisions.begin(), collisions.end(),
               [](const CollisionEvent& x, const CollisionEvent& y) { return x.key < y.key; });
@@ -466,8 +469,8 @@ void PhysicsWorld::Dispatch() {
         toStatic.rigidbody = bodyOf(e.pair.a);
         toStatic.relativeVelocity = e.velocity;
         toStatic.normal = -e.normal;
-        DeliverToSide(e.pair.a, e.pair, [&](Component& c) { c.OnCollisionEnter(toDynamic); });
-        DeliverToSide(e.pair.b, e.pair, [&](Component& c) { c.OnCollisionEnter(toStatic); });
+        DeliverToSide(e.pair.a, e.pair, 0, [&](Component& c) { c.OnCollisionEnter(toDynamic); });
+        DeliverToSide(e.pair.b, e.pair, 0, [&](Component& c) { c.OnCollisionEnter(toStatic); });
     }
 }
 

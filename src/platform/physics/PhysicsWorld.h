@@ -138,10 +138,12 @@ private:
     void DecideTriggers();
     void Dispatch();
     bool PairAlive(const TriggerPair& pair) const;
+    // Sends to the components of `target`, leaving out those whose `skip` bit of unused hooks is
+    // set (their handler is the empty default).
     template <typename Send>
-    void Deliver(GameObject& target, const TriggerPair& pair, Send&& send);
+    void Deliver(GameObject& target, const TriggerPair& pair, uint8_t skip, Send&& send);
     template <typename Send>
-    void DeliverToSide(const Ref<Collider>& self, const TriggerPair& pair, Send&& send);
+    void DeliverToSide(const Ref<Collider>& self, const TriggerPair& pair, uint8_t skip, Send&& send);
 
     std::vector<ColliderSlot> colliders_;
     std::vector<BroadPhase::Box> boxes_;

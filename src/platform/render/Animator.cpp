@@ -13,7 +13,8 @@ namespace {
 
 Vector3 DefaultAxis(Animator::Kind kind) {
     switch (kind) {
-        case Animator::Kind::Swing: return Vector3::Right();
+        case Animator::Kind::Swing:
+        case Animator::Kind::Windup: return Vector3::Right();
         case Animator::Kind::Punch: return Vector3::Forward();
         default: return Vector3::Up();
     }
@@ -42,7 +43,7 @@ bool Animator::IsPlaying(const std::string& trigger) const {
 
 bool Animator::ParseKind(const std::string& name, Kind& out) {
     static const std::pair<const char*, Kind> kinds[] = {
-        {"bob", Kind::Bob}, {"swing", Kind::Swing}, {"squash", Kind::Squash}, {"spin", Kind::Spin}, {"punch", Kind::Punch}};
+        {"bob", Kind::Bob}, {"swing", Kind::Swing}, {"squash", Kind::Squash}, {"spin", Kind::Spin}, {"punch", Kind::Punch}, {"windup", Kind::Windup}};
     for (const auto& k : kinds)
         if (name == k.first) {
             out = k.second;
@@ -58,6 +59,7 @@ const char* Animator::KindName(Kind kind) {
         case Kind::Squash: return "squash";
         case Kind::Spin: return "spin";
         case Kind::Punch: return "punch";
+        case Kind::Windup: return "windup";
     }
     return "bob";
 }
@@ -109,6 +111,13 @@ void Animator::Step(float dt) {
                 position += restRotation * axis * (c.amplitude * std::sin(3.0f * Mathf::PI * p) * (1.0f - p));
                 break;
             case Kind::Swing: rotation = rotation * Quaternion::AngleAxis(c.amplitude * hump, axis); break;
+            case Kind::Windup: {
+                constexpr float kTurn = 0.7f;  // share of the clip spent turning away
+                float back = (p - kTurn) / (1.0f - kTurn);
+                float w = p < kTurn ? std::sin(0.5f * Mathf::PI * p / kTurn) : 1.0f - back * back;
+                rotation = rotation * Quaternion::AngleAxis(c.amplitude * w, axis);
+                break;
+            }
             case Kind::Spin: {
                 float turns = std::max(1.0f, std::round(c.amplitude));
                 float eased = p * p * (3.0f - 2.0f * p);

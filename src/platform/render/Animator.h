@@ -35,6 +35,10 @@ public:
         Spin,
         /// Shakes along `axis` (default forward) by up to `amplitude` units, dying away.
         Punch,
+        /// Turns about `axis` (default right) by up to `amplitude` degrees, slowing into the turn
+        /// over the first 70% of the clip and snapping back, faster and faster, in the rest: the
+        /// wind-up of a throw, which ends at rest.
+        Windup,
     };
 
     /// One clip as a template defines it.
@@ -61,7 +65,8 @@ public:
     /// True while a clip of this trigger runs.
     bool IsPlaying(const std::string& trigger) const;
 
-    /// The kind named "bob", "swing", "squash", "spin" or "punch"; false for any other name.
+    /// The kind named "bob", "swing", "squash", "spin", "punch" or "windup"; false for any other
+    /// name.
     static bool ParseKind(const std::string& name, Kind& out);
     /// The name of a kind.
     static const char* KindName(Kind kind);

@@ -13,6 +13,9 @@ namespace platform {
 class Renderer {
 public:
     virtual ~Renderer() = default;
+    /// Gets ready to draw lists like `list` (a GL renderer builds the shader programs it needs),
+    /// so the first Render of such a list does less. Optional: Render works without it.
+    virtual void Prepare(const RenderList& /*list*/) {}
     /// Draws one frame into the current target of `width` x `height` pixels.
     virtual void Render(const RenderList& list, int width, int height) = 0;
     /// Draw calls issued by the last Render.

@@ -4,6 +4,33 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_TRUETYPE_IMPLEMENTATION
 
+#ifndef __EMSCRIPTEN__
+#include <zlib.h>
+
+#include <cstdlib>
+
+namespace {
+
+// PNGs are written through zlib at its fastest level: stb's own compressor took ~0.1 s for one
+// 540 x 1080 screenshot, zlib ~0.02 s, and its files are smaller too. Null when zlib fails, which
+// stb reports as a failed write.
+unsigned char* ZlibCompress(unsigned char* data, int length, int* outLength, int /*quality*/) {
+    uLongf size = compressBound(static_cast<uLong>(length));
+    auto* out = static_cast<unsigned char*>(std::malloc(size));
+    if (!out) return nullptr;
+    if (compress2(out, &size, data, static_cast<uLong>(length), Z_BEST_SPEED) != Z_OK) {
+        std::free(out);
+        return nullptr;
+    }
+    *outLength = static_cast<int>(size);
+    return out;
+}
+
+}  // namespace
+
+#define STBIW_ZLIB_COMPRESS ZlibCompress
+#endif
+
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"

@@ -1,5 +1,7 @@
 #include "platform/render/TrailRenderer.h"
 
+#include <algorithm>
+
 #include "platform/math/Mathf.h"
 #include "platform/render/RenderRegistry.h"
 #include "platform/scene/Transform.h"
@@ -41,6 +43,14 @@ void TrailRenderer::Record(const Vector3& position, double now) {
     state_.hasHead = true;
 }
 
+Color TrailRenderer::GradientAt(float f) const {
+    if (colorGradient.empty()) return Color::White();
+    const float at = Mathf::Clamp01(f) * static_cast<float>(colorGradient.size() - 1);
+    const size_t i = std::min(static_cast<size_t>(at), colorGradient.size() - 1);
+    const size_t next = std::min(i + 1, colorGradient.size() - 1);
+    return Color::Lerp(colorGradient[i], colorGradient[next], at - static_cast<float>(i));
+}
+
 bool TrailRenderer::BuildStrip(TrailStrip& out) const {
     out.points.clear();
     out.widths.clear();
@@ -51,7 +61,7 @@ bool TrailRenderer::BuildStrip(TrailStrip& out) const {
         float f = Mathf::Clamp01(static_cast<float>((now - at) / static_cast<double>(time)));
         out.points.push_back(p);
         out.widths.push_back(Mathf::LerpUnclamped(startWidth, endWidth, f));
-        out.colors.push_back(Color::Lerp(startColor, endColor, f));
+        out.colors.push_back(Color::Lerp(startColor, endColor, f) * GradientAt(f));
     };
     for (const Point& p : state_.points) add(p.position, p.time);
     if (state_.hasHead && !(state_.points.back().position == state_.head)) add(state_.head, state_.headTime);

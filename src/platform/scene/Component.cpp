@@ -45,5 +45,6 @@ void Component::StartCoroutine(Task task) {
 void Component::OnFrame() { unusedHooks_ |= 1u << kFrameList; }
 void Component::OnLateFrame() { unusedHooks_ |= 1u << kLateFrameList; }
 void Component::OnPhysicsStep() { unusedHooks_ |= 1u << kPhysicsList; }
+void Component::OnTriggerStay(Collider&) { unusedHooks_ |= kUnusedTriggerStay; }
 
 }  // namespace platform

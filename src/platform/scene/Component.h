@@ -74,7 +74,7 @@ public:
     /// Hook: a trigger contact begins.
     virtual void OnTriggerEnter(Collider&) {}
     /// Hook: a trigger contact goes on in a later step.
-    virtual void OnTriggerStay(Collider&) {}
+    virtual void OnTriggerStay(Collider&);
     /// Hook: a trigger contact ends.
     virtual void OnTriggerExit(Collider&) {}
     /// Hook: a dynamic body hit a static collider.
@@ -95,8 +95,12 @@ private:
     friend class GameObject;
     friend class Engine;
     friend class SceneIndex;
+    friend class PhysicsWorld;
 
     enum HookList : int { kFrameList = 0, kLateFrameList = 1, kPhysicsList = 2, kHookLists = 3 };
+    // In unusedHooks_ past the lists' bits: the default OnTriggerStay was called, so the physics
+    // step stops sending it.
+    static constexpr uint8_t kUnusedTriggerStay = 1u << kHookLists;
 
     GameObject* gameObject_ = nullptr;
     bool enabled_ = true;
@@ -105,7 +109,7 @@ private:
     bool live_ = false;        // OnEnable delivered and OnDisable not yet
     bool destroying_ = false;
     bool pendingStart_ = false;
-    uint8_t unusedHooks_ = 0;  // bit per HookList: the default was called, so the hook is empty
+    uint8_t unusedHooks_ = 0;  // bit per HookList (and kUnusedTriggerStay): the default was called, so the hook is empty
     int32_t slot_[kHookLists] = {-1, -1, -1};
     int32_t startSlot_ = -1;   // index in the engine's pending-start list, -1 when not in it
     int32_t indexBucket_ = -1; // the scene index's list for this component's type

@@ -17,8 +17,10 @@ constexpr EaseEntry kEases[] = {
     {Ease::Linear, "Linear"},     {Ease::InQuad, "InQuad"},   {Ease::OutQuad, "OutQuad"},
     {Ease::InOutQuad, "InOutQuad"}, {Ease::InCubic, "InCubic"}, {Ease::OutCubic, "OutCubic"},
     {Ease::InOutCubic, "InOutCubic"}, {Ease::InSine, "InSine"}, {Ease::OutSine, "OutSine"},
-    {Ease::InOutSine, "InOutSine"},
+    {Ease::InOutSine, "InOutSine"}, {Ease::OutBack, "OutBack"},
 };
+
+constexpr float kBackOvershoot = 1.70158f;
 
 }  // namespace
 
@@ -43,6 +45,10 @@ float EvaluateEase(Ease ease, float t) {
         case Ease::InSine: return 1.0f - std::cos(t * Mathf::PI * 0.5f);
         case Ease::OutSine: return std::sin(t * Mathf::PI * 0.5f);
         case Ease::InOutSine: return 0.5f * (1.0f - std::cos(t * Mathf::PI));
+        case Ease::OutBack: {
+            float u = t - 1.0f;
+            return 1.0f + (kBackOvershoot + 1.0f) * u * u * u + kBackOvershoot * u * u;
+        }
     }
     return t;
 }

@@ -17,6 +17,8 @@ enum class Ease : uint8_t {
     InSine,
     OutSine,
     InOutSine,
+    /// Overshoots the end by about a tenth and settles back onto it (a pop).
+    OutBack,
 };
 
 /// Eased progress for linear progress t in [0, 1]; every ease maps 0 to 0 and 1 to 1 exactly.

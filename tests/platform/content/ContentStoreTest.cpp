@@ -193,17 +193,17 @@ TEST_F(ContentStoreTest, ASyncLoadFinishesTheRequestInFlight) {
 }
 
 TEST_F(ContentStoreTest, PicturesDecodeToRgbaPixels) {
-    content_->CopyFromContent("assets/icons/trail1.png");
-    Picture* icon = store().LoadPicture("icons/trail1");
+    content_->CopyFromContent("assets/icons/coin.png");
+    Picture* icon = store().LoadPicture("icons/coin");
     ASSERT_NE(icon, nullptr);
     EXPECT_EQ(icon->width, 128);
     EXPECT_EQ(icon->height, 128);
     ASSERT_EQ(icon->pixels.size(), 128u * 128u * 4u);
-    EXPECT_EQ(icon->pixels[3], 0) << "the rounded corner is transparent";
+    EXPECT_EQ(icon->pixels[3], 0) << "the corner outside the round coin is transparent";
     EXPECT_EQ(icon->pixels[(64 * 128 + 64) * 4 + 3], 255) << "the middle is opaque";
-    EXPECT_EQ(store().LoadPicture("icons/trail1"), icon);
+    EXPECT_EQ(store().LoadPicture("icons/coin"), icon);
 
-    AssetRequest<Picture> request = store().LoadAsync<Picture>("icons/trail1");
+    AssetRequest<Picture> request = store().LoadAsync<Picture>("icons/coin");
     EXPECT_TRUE(request.isDone());
     EXPECT_EQ(request.asset(), icon);
 

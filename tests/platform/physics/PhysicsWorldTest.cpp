@@ -53,6 +53,18 @@ public:
     }
 };
 
+// Hears only contacts beginning and ending, not going on.
+class EdgeLog : public Component {
+    PLATFORM_COMPONENT(EdgeLog)
+public:
+    void OnTriggerEnter(Collider& other) override {
+        if (gLog) gLog->push_back(std::to_string(Time::frameCount()) + " edge enter " + other.gameObject().name());
+    }
+    void OnTriggerExit(Collider& other) override {
+        if (gLog) gLog->push_back(std::to_string(Time::frameCount()) + " edge exit " + other.gameObject().name());
+    }
+};
+
 // One frame is exactly one physics step of 0.02 s, so frame numbers count steps.
 class PhysicsWorldTest : public EngineFixture {
 protected:
@@ -100,6 +112,24 @@ protected:
 using Lines = std::vector<std::string>;
 
 }  // namespace
+
+// A component without a handler for contacts going on is no longer sent them, and still hears
+// every contact that begins or ends, on later contacts too.
+TEST_F(PhysicsWorldTest, AComponentWithoutAStayHandlerStillHearsContactsBeginAndEnd) {
+    GameObject* zone = GameObject::Create("zone");
+    zone->AddComponent<BoxCollider>()->size = {2, 2, 2};
+    zone->GetComponent<BoxCollider>()->isTrigger = true;
+    zone->AddComponent<EdgeLog>();
+    GameObject* ball = GameObject::Create("ball");
+    ball->AddComponent<SphereCollider>()->radius = 0.25f;
+    ball->AddComponent<Rigidbody>()->isKinematic = true;
+    const float path[] = {0, 0, 0, 5, 0, 0, 5};
+    for (float x : path) {
+        ball->transform().SetPosition({x, 0, 0});
+        engine().Frame();
+    }
+    EXPECT_EQ(Take(), (Lines{"1 edge enter ball", "4 edge exit ball", "5 edge enter ball", "7 edge exit ball"}));
+}
 
 TEST_F(PhysicsWorldTest, KinematicBodyPlacedByCodeEntersStaysAndExitsOnce) {
     Zone();

@@ -44,7 +44,8 @@ TEST_F(AnimatorTest, EachKindMovesItsPartOfThePoseMidClipAndReturnsExactlyToRest
                           {Animator::Kind::Punch, 0.5f, true, false, false},
                           {Animator::Kind::Swing, 40.0f, false, true, false},
                           {Animator::Kind::Spin, 1.0f, false, true, false},
-                          {Animator::Kind::Squash, 0.3f, false, false, true}};
+                          {Animator::Kind::Squash, 0.3f, false, false, true},
+                          {Animator::Kind::Windup, -60.0f, false, true, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(Animator::KindName(c.kind));
         animator_->clips = {{"go", c.kind, 0.5f, c.amplitude, {}}};
@@ -69,6 +70,23 @@ TEST_F(AnimatorTest, ABobRisesAlongTheObjectsUpByTheAmplitudeAtMidClip) {
     EXPECT_NEAR(go_->transform().localScale().x, restScale_.x * 1.1f, 0.01f);
     EXPECT_TRUE(animator_->IsPlaying("eat"));
     EXPECT_FALSE(animator_->IsPlaying("throw"));
+}
+
+// A wind-up turns fast at first, is all the way back at 70% of the clip and snaps to rest.
+TEST_F(AnimatorTest, AWindupReachesItsFullTurnAtSeventyPercentAndSnapsBackToRest) {
+    go_->transform().SetLocalRotation(Quaternion::Identity());
+    animator_->clips = {{"throw", Animator::Kind::Windup, 1.0f, -90.0f, {}}};
+    animator_->SetTrigger("throw");
+    const std::pair<float, float> angles[] = {{0.35f, 63.6f}, {0.7f, 90.0f}, {0.9f, 50.0f}};
+    float at = 0.0f;
+    for (const auto& [time, angle] : angles) {
+        engine().RunFor(time - at);
+        at = time;
+        EXPECT_NEAR(Quaternion::Angle(go_->transform().localRotation(), Quaternion::Identity()), angle, 3.0f) << time;
+    }
+    EXPECT_GT(go_->transform().forward().y, 0.5f) << "a negative turn lifts the front";
+    engine().RunFor(0.11f);
+    EXPECT_EQ(go_->transform().localRotation(), Quaternion::Identity());
 }
 
 TEST_F(AnimatorTest, AForwardSwingTipsTheObjectForward) {

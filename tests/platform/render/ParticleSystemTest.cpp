@@ -153,3 +153,43 @@ TEST_F(ParticleSystemTest, CopiesStartEmptyAndDisablingClears) {
     ps.gameObject().SetActive(true);
     EXPECT_EQ(ps.particleCount(), 25);
 }
+
+// A burst can start at the surface of what it bursts from, hold big and small particles, and
+// keep its pace in slow motion when it runs in real time.
+TEST_F(ParticleSystemTest, EmitRadiusSizeVariationAndRealTime) {
+    ParticleSystem& ps = Make({1, 2, 3});
+    ps.spreadAngle = 180.0f;
+    ps.emitRadius = 0.5f;
+    ps.sizeVariation = 0.5f;
+    ps.startSize = ps.endSize = 0.2f;
+    ps.burstCount = 200;
+    ps.Play();
+    std::vector<ParticleQuad> quads;
+    ps.AppendQuads(quads);
+    float smallest = 1.0f, largest = 0.0f;
+    for (const ParticleQuad& q : quads) {
+        EXPECT_NEAR(Vector3::Distance(q.position, {1, 2, 3}), 0.5f, 1e-4f);
+        smallest = std::min(smallest, q.size);
+        largest = std::max(largest, q.size);
+    }
+    EXPECT_GE(smallest, 0.1f - 1e-5f);
+    EXPECT_LE(largest, 0.3f + 1e-5f);
+    EXPECT_LT(smallest, 0.13f);
+    EXPECT_GT(largest, 0.27f);
+
+    struct Case {
+        bool unscaled;
+        float expectedAge;
+    };
+    for (const Case& c : {Case{false, 0.03f}, Case{true, 0.3f}}) {
+        ParticleSystem& slow = Make();
+        slow.lifetimeMin = slow.lifetimeMax = 5.0f;
+        slow.unscaledTime = c.unscaled;
+        Time::SetTimeScale(0.1f);
+        slow.Play();
+        engine().RunFor(0.3f);
+        Time::SetTimeScale(1.0f);
+        ASSERT_FALSE(slow.particles().empty());
+        EXPECT_NEAR(slow.particles().front().age, c.expectedAge, 0.02f) << (c.unscaled ? "real time" : "scaled");
+    }
+}

@@ -114,6 +114,31 @@ TEST_F(SceneRendererTest, ViewLightAndSkyComeFromTheMainCameraAndTheOptionalComp
     EXPECT_EQ(l.light.color, Light{}.color) << "an inactive light no longer counts";
 }
 
+// The look-only offset moves and rolls the picture and nothing else: the camera's transform,
+// its screen conversions and what the player aims at stay where they were.
+TEST_F(SceneRendererTest, TheCamerasViewOffsetMovesThePictureButNotTheCamera) {
+    SceneRenderer scene(engine(), recorder_);
+    GameObject* cam = MakeCamera({0, 2, -6}, {0, 0, 4});
+    Camera* c = cam->GetComponent<Camera>();
+    engine().RunFrames(1);
+    const Vector3 seen = c->WorldToScreenPoint({1, 1, 3});
+    c->viewOffset = {0, -0.1f, -0.05f};
+    c->viewRoll = 2.0f;
+    scene.Render(200, 400);
+    const RenderList& l = recorder_.last;
+    EXPECT_EQ(cam->transform().position(), Vector3(0, 2, -6));
+    EXPECT_EQ(c->WorldToScreenPoint({1, 1, 3}), seen);
+    EXPECT_LT(Vector3::Distance(l.camera.position, cam->transform().position() + cam->transform().rotation() * c->viewOffset), 1e-5f);
+    const Vector3 straightAhead = l.camera.view.MultiplyPoint(cam->transform().position() + cam->transform().forward() * 5.0f);
+    EXPECT_NEAR(straightAhead.y, 0.1f, 1e-3f) << "the picture dips: what was dead ahead now sits above the middle";
+    const Vector3 right = l.camera.view.MultiplyVector(cam->transform().right());
+    EXPECT_NEAR(std::fabs(std::atan2(right.y, right.x) * 57.29578f), 2.0f, 1e-2f) << "and rolls by viewRoll";
+    c->viewOffset = Vector3::Zero();
+    c->viewRoll = 0.0f;
+    scene.Render(200, 400);
+    for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(l.camera.view.m[i], c->worldToCameraMatrix().m[i]);
+}
+
 TEST_F(SceneRendererTest, OnlyActiveEnabledVisibleRenderersWithAMeshAreDrawnAtTheirWorldPose) {
     SceneRenderer scene(engine(), recorder_);
     GameObject* parent = GameObject::Create("Parent");

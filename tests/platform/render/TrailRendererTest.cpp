@@ -80,3 +80,31 @@ TEST_F(TrailRendererTest, CopiesStartEmpty) {
     EXPECT_EQ(copy->GetComponent<TrailRenderer>()->positionCount(), 0);
     EXPECT_FLOAT_EQ(copy->GetComponent<TrailRenderer>()->time, 0.5f);
 }
+
+TEST_F(TrailRendererTest, TheColourGradientRunsFromTheObjectToTheTailAndTintsTheFade) {
+    const Color red{1, 0, 0, 1}, green{0, 1, 0, 1}, blue{0, 0, 1, 1};
+    trail_->startColor = Color::White();
+    trail_->endColor = Color::White().WithAlpha(0.0f);
+    trail_->colorGradient = {red, green, blue};
+    Sweep(28, 0.1f);  // a point a frame (1/60 s), none old enough to drop yet
+    TrailStrip strip;
+    ASSERT_TRUE(trail_->BuildStrip(strip));
+    ASSERT_GE(strip.colors.size(), 25u);
+    // The point k frames behind the object is k/60 s old: 0 at the object, half the trail's
+    // time 15 frames back, four fifths 24 frames back.
+    const struct {
+        int framesBack;
+        Color expected;
+    } cases[] = {{0, red}, {15, Color{0, 1, 0, 0.5f}}, {24, Color{0, 0.4f, 0.6f, 0.2f}}};
+    for (const auto& c : cases) {
+        const Color& got = strip.colors[strip.colors.size() - 1 - static_cast<size_t>(c.framesBack)];
+        EXPECT_NEAR(got.r, c.expected.r, 0.02f) << c.framesBack;
+        EXPECT_NEAR(got.g, c.expected.g, 0.02f) << c.framesBack;
+        EXPECT_NEAR(got.b, c.expected.b, 0.02f) << c.framesBack;
+        EXPECT_NEAR(got.a, c.expected.a, 0.02f) << c.framesBack;
+    }
+
+    trail_->colorGradient.clear();
+    ASSERT_TRUE(trail_->BuildStrip(strip));
+    EXPECT_EQ(strip.colors.back(), Color::White()) << "without a gradient the fade alone";
+}

@@ -92,3 +92,26 @@ TEST_F(TransformTest, AnInstantiatedCopyReadsItsOwnWorldPose) {
     EXPECT_NEAR(copy->transform().position().x, 11, 1e-5f);
     ExpectWorldPoseIsCurrent(copy->transform(), "copy under a parent");
 }
+
+// Moving to an end of the parent's children works for a leaf as well as for a transform that has
+// children of its own.
+TEST_F(TransformTest, SetAsLastAndFirstSiblingMoveToTheEndsOfTheParentsChildren) {
+    GameObject* parent = GameObject::Create("parent");
+    std::vector<GameObject*> kids;
+    for (const char* name : {"a", "b", "c"}) {
+        kids.push_back(GameObject::Create(name));
+        kids.back()->transform().SetParent(&parent->transform());
+    }
+    GameObject::Create("grandchild")->transform().SetParent(&kids[1]->transform());
+    auto order = [&] {
+        std::string s;
+        for (Transform* t : parent->transform().children()) s += t->gameObject().name();
+        return s;
+    };
+    kids[0]->transform().SetAsLastSibling();
+    EXPECT_EQ(order(), "bca") << "a leaf";
+    kids[1]->transform().SetAsLastSibling();
+    EXPECT_EQ(order(), "cab") << "a transform with a child";
+    kids[1]->transform().SetAsFirstSibling();
+    EXPECT_EQ(order(), "bca");
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "platform/tween/Ease.h"
@@ -40,4 +41,18 @@ TEST(EaseTest, EveryEaseRunsFromZeroToOneAndHitsItsMidpoint) {
     Ease untouched = Ease::InCubic;
     EXPECT_FALSE(ParseEase("Bounce", untouched));
     EXPECT_EQ(untouched, Ease::InCubic);
+}
+
+// The pop: past the end and back, landing exactly on it.
+TEST(EaseTest, OutBackOvershootsAndSettlesOnTheEnd) {
+    EXPECT_EQ(EvaluateEase(Ease::OutBack, 0.0f), 0.0f);
+    EXPECT_EQ(EvaluateEase(Ease::OutBack, 1.0f), 1.0f);
+    EXPECT_NEAR(EvaluateEase(Ease::OutBack, 0.5f), 1.0876975f, 1e-5);
+    float peak = 0.0f;
+    for (int i = 1; i < 100; ++i) peak = std::max(peak, EvaluateEase(Ease::OutBack, static_cast<float>(i) / 100.0f));
+    EXPECT_NEAR(peak, 1.1f, 0.01f);
+    EXPECT_NEAR(EvaluateEase(Ease::OutBack, 0.99f), 1.0f, 0.01f);
+    Ease parsed = Ease::Linear;
+    ASSERT_TRUE(ParseEase("OutBack", parsed));
+    EXPECT_EQ(parsed, Ease::OutBack);
 }

@@ -1,6 +1,7 @@
 #include "platform/render/gl/GlPrograms.h"
 
 #include <algorithm>
+#include <chrono>
 #include <iterator>
 
 #include "platform/render/gl/GlShaderSources.h"
@@ -112,21 +113,38 @@ GlPrograms::~GlPrograms() {
 }
 
 bool GlPrograms::Build(std::string* error) {
-    for (size_t i = 0; i < programs_.size(); ++i) {
-        Program& p = programs_[i];
-        p.id = LinkProgram(kPrograms[i], error);
-        if (!p.id) return false;
-        const std::string unnamed = UnnamedUniform(p.id);
-        if (!unnamed.empty()) {
-            if (error) *error = std::string(kPrograms[i].name) + " shader reads uniform " + unnamed + ", which GlPrograms does not name";
-            return false;
-        }
-        for (size_t u = 0; u < p.locations.size(); ++u) p.locations[u] = glGetUniformLocation(p.id, kUniformNames[u]);
-    }
+    for (size_t i = 0; i < programs_.size(); ++i)
+        if (!Build(static_cast<GlProgramId>(i), error)) return false;
     return true;
 }
 
+bool GlPrograms::Build(GlProgramId id, std::string* error) {
+    const size_t i = static_cast<size_t>(id);
+    Program& p = programs_[i];
+    if (p.id) return true;
+    if (p.failed) return false;
+    const auto start = std::chrono::steady_clock::now();
+    GLuint program = LinkProgram(kPrograms[i], error);
+    const std::string unnamed = program ? UnnamedUniform(program) : std::string();
+    if (!unnamed.empty()) {
+        if (error) *error = std::string(kPrograms[i].name) + " shader reads uniform " + unnamed + ", which GlPrograms does not name";
+        glDeleteProgram(program);
+        program = 0;
+    }
+    if (program) {
+        p.id = program;
+        for (size_t u = 0; u < p.locations.size(); ++u) p.locations[u] = glGetUniformLocation(p.id, kUniformNames[u]);
+        ++builtCount_;
+    } else {
+        p.failed = true;
+    }
+    buildSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return p.id != 0;
+}
+
 void GlPrograms::Use(GlProgramId id) {
+    // The renderer builds what a frame needs before drawing; this only catches a pass it missed.
+    if (!Built(id)) Build(id, nullptr);
     current_ = &programs_[static_cast<size_t>(id)];
     glUseProgram(current_->id);
 }

@@ -1,6 +1,7 @@
 #include "platform/render/gl/GlRenderer.h"
 
 #include <cstring>
+#include <utility>
 
 #include "platform/log/Debug.h"
 #include "platform/render/gl/GlEffects.h"
@@ -20,7 +21,7 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(std::string* error) {
 
 bool GlRenderer::Init(std::string* error) {
     programs_ = std::make_unique<GlPrograms>();
-    if (!programs_->Build(error)) return false;
+    if (!programs_->Build(GlProgramId::Sky, error)) return false;
     textures_ = std::make_unique<GlTextures>();
     quads_ = std::make_unique<GlQuadIndices>(256);
     meshes_ = std::make_unique<GlMeshBatches>();
@@ -44,13 +45,37 @@ void GlRenderer::SetFonts(std::shared_ptr<Font> regular, std::shared_ptr<Font> b
     ui_->SetFonts(std::move(regular), std::move(bold));
 }
 
+int GlRenderer::ProgramsBuilt() const { return programs_->builtCount(); }
+
+double GlRenderer::ProgramSeconds() const { return programs_->buildSeconds(); }
+
+void GlRenderer::Prepare(const RenderList& list) {
+    bool shadows = false;
+    for (const DrawItem& item : list.items) shadows = shadows || item.castShadow;
+    const std::pair<GlProgramId, bool> needs[] = {
+        {GlProgramId::Sky, true},
+        {GlProgramId::Mesh, !list.items.empty()},
+        {GlProgramId::Effect, shadows || !list.trails.empty()},
+        {GlProgramId::Particle, !list.particles.empty()},
+        {GlProgramId::Ui, !list.ui.empty()},
+    };
+    for (const auto& [id, needed] : needs) {
+        if (!needed || programs_->Built(id)) continue;
+        std::string error;
+        if (!programs_->Build(id, &error) && !error.empty()) Debug::LogError("render: " + error);
+    }
+}
+
 void GlRenderer::Render(const RenderList& list, int width, int height) {
     ++frameNumber_;
     stats_ = Stats{};
+    const int builtBefore = programs_->builtCount();
     textures_->BeginFrame(frameNumber_);
     lastWidth_ = width;
     lastHeight_ = height;
     if (width <= 0 || height <= 0) return;
+    Prepare(list);
+    stats_.programsBuilt = programs_->builtCount() - builtBefore;
 
     glViewport(0, 0, width, height);
     glDisable(GL_SCISSOR_TEST);
@@ -77,7 +102,7 @@ void GlRenderer::Render(const RenderList& list, int width, int height) {
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     meshes_->Evict(frameNumber_, kEvictAfterFrames);
-    textures_->Evict(kEvictAfterFrames);
+    textures_->Evict(kEvictPicturesAfterFrames);
     stats_.textureUploads = textures_->Uploads();
     stats_.cachedMeshes = meshes_->Cached();
     stats_.cachedTextures = textures_->Cached();

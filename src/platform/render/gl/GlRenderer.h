@@ -27,7 +27,8 @@ class GlUiBatches;
 /// mesh, sub-mesh and material kind); blob shadows (one draw); transparent meshes back to front;
 /// particles (one draw); trails (one draw); the user interface (one draw per run of commands
 /// sharing a texture and clip). Meshes and pictures are uploaded once per (object, version) and
-/// dropped when they are gone or unused for kEvictAfterFrames frames.
+/// dropped when they are gone or unused for kEvictAfterFrames (pictures
+/// kEvictPicturesAfterFrames) frames.
 ///
 /// The passes live in their own units: GlMeshBatches (meshes), GlEffects (sky, shadows,
 /// particles, trails), GlUiBatches (interface), over GlPrograms (shaders and uniforms) and
@@ -39,16 +40,24 @@ public:
     /// What the last frame cost.
     using Stats = GlRenderStats;
 
-    /// Frames an unused mesh or picture stays on the GPU.
+    /// Frames an unused mesh stays on the GPU.
     static constexpr int kEvictAfterFrames = 30;
+    /// Frames an unused picture whose owner lives stays on the GPU: a minute, so the pictures of
+    /// a window shown once a level (and the mipmaps made for them) are not uploaded again each time.
+    static constexpr int kEvictPicturesAfterFrames = 60 * 60;
 
-    /// A renderer for the current context; null with the reason in `error` when the shaders do
-    /// not build (the context is not ES 3.0 capable).
+    /// A renderer for the current context; null with the reason in `error` when the sky's shaders
+    /// (drawn in every frame) do not build: the context is not ES 3.0 capable. The other programs
+    /// are built when a list first needs them (Prepare).
     static std::unique_ptr<GlRenderer> Create(std::string* error = nullptr);
     ~GlRenderer() override;
     GlRenderer(const GlRenderer&) = delete;
     GlRenderer& operator=(const GlRenderer&) = delete;
 
+    /// Builds the programs `list` draws with that are not built yet (Render does it first too, so
+    /// no program is ever compiled between two draws of a frame). A program that does not build
+    /// is one error line, and what it would draw is missing.
+    void Prepare(const RenderList& list) override;
     void Render(const RenderList& list, int width, int height) override;
     int LastDrawCalls() const override { return stats_.drawCalls; }
     /// Reads the bound framebuffer (resolving multisampling) as RGBA8, top row first.
@@ -57,6 +66,12 @@ public:
 
     /// Counters of the last frame.
     const Stats& LastStats() const { return stats_; }
+    /// Shader programs built so far, and the seconds that took (compiling and linking; a driver
+    /// may finish its work on a program at its first draw).
+    int ProgramsBuilt() const;
+    double ProgramSeconds() const;
+    /// Waits until every drawing issued so far is done.
+    void Finish() { glFinish(); }
     /// Fonts for UiText without a font of its own; by default DejaVu Sans (see Font::DefaultPath),
     /// loaded on the first text.
     void SetFonts(std::shared_ptr<Font> regular, std::shared_ptr<Font> bold);

@@ -1,16 +1,39 @@
 #include "platform/render/gl/GlTextures.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 namespace platform {
+
+namespace {
+
+// The next level of a mip chain: each pixel the rounded mean of the 2x2 block above it (a
+// block cut by an odd edge repeats its last column or row).
+void HalveInto(const std::vector<uint8_t>& from, int w, int h, std::vector<uint8_t>& to, int& outW, int& outH) {
+    outW = w > 1 ? w / 2 : 1;
+    outH = h > 1 ? h / 2 : 1;
+    to.resize(static_cast<size_t>(outW) * outH * 4);
+    for (int y = 0; y < outH; ++y) {
+        const uint8_t* row0 = &from[static_cast<size_t>(std::min(2 * y, h - 1)) * w * 4];
+        const uint8_t* row1 = &from[static_cast<size_t>(std::min(2 * y + 1, h - 1)) * w * 4];
+        uint8_t* out = &to[static_cast<size_t>(y) * outW * 4];
+        for (int x = 0; x < outW; ++x) {
+            const size_t a = static_cast<size_t>(std::min(2 * x, w - 1)) * 4;
+            const size_t b = static_cast<size_t>(std::min(2 * x + 1, w - 1)) * 4;
+            for (int c = 0; c < 4; ++c)
+                out[x * 4 + c] = static_cast<uint8_t>((row0[a + c] + row0[b + c] + row1[a + c] + row1[b + c] + 2) / 4);
+        }
+    }
+}
+
+}  // namespace
 
 GlTextures::GlTextures() {
     const uint8_t white[4] = {255, 255, 255, 255};
     glGenTextures(1, &white_);
     glBindTexture(GL_TEXTURE_2D, white_);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
-    glGenerateMipmap(GL_TEXTURE_2D);
 
     glGenSamplers(1, &meshSampler_);
     glSamplerParameteri(meshSampler_, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
@@ -36,7 +59,8 @@ void GlTextures::BeginFrame(uint64_t frame) {
     uploads_ = 0;
 }
 
-GLuint GlTextures::TextureFor(const Picture* image, const std::shared_ptr<const Picture>& owner, bool upload) {
+GLuint GlTextures::TextureFor(const Picture* image, const std::shared_ptr<const Picture>& owner, bool upload,
+                              bool mipmaps) {
     if (!image || image->Empty() || image->pixels.size() < static_cast<size_t>(image->width) * image->height * 4)
         return white_;
     auto& slot = textures_[image];
@@ -46,10 +70,11 @@ GLuint GlTextures::TextureFor(const Picture* image, const std::shared_ptr<const 
     }
     GpuTexture& t = *slot;
     t.lastUsed = frame_;
-    if (!t.owner.expired() && t.version == image->version) return t.texture;
+    if (!t.owner.expired() && t.version == image->version && (t.mipmapped || !mipmaps)) return t.texture;
     if (!upload) return t.texture;
     t.owner = owner;
     t.version = image->version;
+    t.mipmapped = mipmaps;
     // Rows go up bottom row first so texture coordinate (0, 0) is the picture's bottom-left.
     const size_t rowBytes = static_cast<size_t>(image->width) * 4;
     std::vector<uint8_t> flipped(image->pixels.size());
@@ -58,7 +83,19 @@ GLuint GlTextures::TextureFor(const Picture* image, const std::shared_ptr<const 
     glBindTexture(GL_TEXTURE_2D, t.texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image->width, image->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
-    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, mipmaps ? 1000 : 0);
+    // The smaller levels are made here rather than by glGenerateMipmap: a software driver draws
+    // those with shaders it compiles on the first call, which made the first frame ~0.2 s slower.
+    std::vector<uint8_t> level;
+    int w = image->width, h = image->height;
+    for (GLint n = 1; mipmaps && (w > 1 || h > 1); ++n) {
+        int halfW = 0, halfH = 0;
+        HalveInto(flipped, w, h, level, halfW, halfH);
+        glTexImage2D(GL_TEXTURE_2D, n, GL_RGBA8, halfW, halfH, 0, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
+        flipped.swap(level);
+        w = halfW;
+        h = halfH;
+    }
     ++uploads_;
     return t.texture;
 }

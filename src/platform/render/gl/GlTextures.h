@@ -25,9 +25,14 @@ public:
     void BeginFrame(uint64_t frame);
     /// The GL texture of a picture, uploaded first when new or changed; with `upload` false a
     /// changed picture keeps its old pixels until a later call uploads it. No picture, or one
-    /// without its pixels, gives the white texture.
-    GLuint TextureFor(const Picture* image, const std::shared_ptr<const Picture>& owner, bool upload = true);
-    GLuint TextureFor(const std::shared_ptr<const Picture>& picture) { return TextureFor(picture.get(), picture); }
+    /// without its pixels, gives the white texture. With `mipmaps` false only the picture itself
+    /// goes up, without its smaller levels (the interface's sampler never reads them); a later
+    /// call wanting them uploads it again with them.
+    GLuint TextureFor(const Picture* image, const std::shared_ptr<const Picture>& owner, bool upload = true,
+                      bool mipmaps = true);
+    GLuint TextureFor(const std::shared_ptr<const Picture>& picture, bool mipmaps = true) {
+        return TextureFor(picture.get(), picture, true, mipmaps);
+    }
     /// Drops pictures whose owner is gone or that were not used in the last `keepFrames` frames.
     void Evict(int keepFrames);
 
@@ -46,6 +51,7 @@ private:
         uint64_t version = 0;
         GLuint texture = 0;
         uint64_t lastUsed = 0;
+        bool mipmapped = false;
     };
 
     std::unordered_map<const Picture*, std::unique_ptr<GpuTexture>> textures_;

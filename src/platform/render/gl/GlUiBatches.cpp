@@ -126,7 +126,7 @@ void GlUiBatches::Collect(const RenderList& list, GlTextures& textures) {
             const ScreenRect& r = q->rect;
             SetTurn(r, q->rotation);
             if (q->texture) {
-                AddQuad(textures.TextureFor(q->texture), q->clip,
+                AddQuad(textures.TextureFor(q->texture, false), q->clip,
                         {r.x, r.y, r.xMax(), r.yMax(), q->uv.x, q->uv.y, q->uv.xMax(), q->uv.yMax()}, rgba, 0.0f);
                 continue;
             }
@@ -135,7 +135,7 @@ void GlUiBatches::Collect(const RenderList& list, GlTextures& textures) {
             GLuint texture = batches_.empty() ? 0 : batches_.back().texture;
             bool onAtlas = std::find(atlases.begin(), atlases.end(), texture) != atlases.end();
             if (!onAtlas && regularFont_) {
-                texture = textures.TextureFor(regularFont_->atlas().get(), regularFont_->atlas(), false);
+                texture = textures.TextureFor(regularFont_->atlas().get(), regularFont_->atlas(), false, false);
                 atlasFonts.push_back(regularFont_.get());
                 atlases.push_back(texture);
                 onAtlas = true;
@@ -154,7 +154,7 @@ void GlUiBatches::Collect(const RenderList& list, GlTextures& textures) {
             std::vector<Font::GlyphQuad> glyphs =
                 font->Layout(t->text, t->fontSize, t->rect, t->horizontal, t->vertical, t->wrap);
             if (glyphs.empty()) continue;
-            GLuint texture = textures.TextureFor(font->atlas().get(), font->atlas(), false);
+            GLuint texture = textures.TextureFor(font->atlas().get(), font->atlas(), false, false);
             if (std::find(atlases.begin(), atlases.end(), texture) == atlases.end()) {
                 atlases.push_back(texture);
                 atlasFonts.push_back(font);
@@ -167,7 +167,7 @@ void GlUiBatches::Collect(const RenderList& list, GlTextures& textures) {
         }
     }
     // Atlases are uploaded once, after every text has baked the glyphs it needs.
-    for (Font* font : atlasFonts) textures.TextureFor(font->atlas().get(), font->atlas());
+    for (Font* font : atlasFonts) textures.TextureFor(font->atlas().get(), font->atlas(), true, false);
 }
 
 void GlUiBatches::Draw(const RenderList& list, int width, int height, GlPrograms& programs, GlTextures& textures,

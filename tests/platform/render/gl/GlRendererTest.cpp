@@ -4,6 +4,7 @@
 
 #include "platform/log/Debug.h"
 #include "platform/render/Font.h"
+#include "platform/render/gl/GlPrograms.h"
 #include "platform/render/gl/GlTestSupport.h"
 
 using namespace platform;
@@ -400,6 +401,107 @@ TEST_F(GlRendererTest, TexturesMultiplyTheColourAndFollowTheBottomLeftUvOrigin) 
     EXPECT_LT(ColorDistance(PixelAt(f, {0, -0.6f, 0}), Color(0, 0, 0)), 4.0f) << "bottom: blue * yellow";
     EXPECT_LT(ColorDistance(f.Mean(5, kHeight - 35, 35, kHeight - 25), Color(255, 255, 255)), 4.0f);
     EXPECT_LT(ColorDistance(f.Mean(5, kHeight - 15, 35, kHeight - 5), Color(0, 0, 255)), 4.0f);
+}
+
+TEST_F(GlRendererTest, AFarTexturedSurfaceShowsTheMeanOfItsPictureAtAnySize) {
+    // A red and blue checkerboard seen from far reads its smallest levels: a whole chain of them
+    // (odd sizes included) averages to purple; a missing level would leave the texture black.
+    struct Case {
+        int width, height;
+    };
+    const Case cases[] = {{64, 64}, {5, 3}, {1, 7}, {256, 2}};
+    PlainSky(Color::Black());
+    for (const Case& c : cases) {
+        auto picture = std::make_shared<Picture>(c.width, c.height, Color(1, 0, 0));
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                if ((x + y) % 2) picture->SetPixel(x, y, Color(0, 0, 1));
+        list_.items.clear();
+        DrawItem item = Item(MakeQuad(), {0, 0, 0}, Color::White(), Quaternion::Identity(), {0.06f, 0.06f, 0.06f});
+        item.material = Unlit(Color::White());
+        item.material.texture = picture;
+        list_.items.push_back(item);
+        const Color centre = PixelAt(Draw(), {0, 0, 0}, 0);
+        EXPECT_NEAR(centre.r, 128, 40) << c.width << "x" << c.height;
+        EXPECT_NEAR(centre.b, 128, 40) << c.width << "x" << c.height;
+        EXPECT_LT(centre.g, 10) << c.width << "x" << c.height;
+    }
+}
+
+TEST_F(GlRendererTest, APictureShownAgainAfterAWhileIsNotUploadedAgain) {
+    auto picture = std::make_shared<Picture>(8, 8, Color(0, 1, 0));
+    UiQuad icon;
+    icon.rect = {0, 0, 20, 20};
+    icon.texture = picture;
+    list_.AddUi(icon);
+    Draw();
+    EXPECT_EQ(renderer_->LastStats().textureUploads, 1);
+    list_.ui.clear();
+    for (int i = 0; i < 3 * GlRenderer::kEvictAfterFrames; ++i) Draw();
+    list_.AddUi(icon);
+    Draw();
+    EXPECT_EQ(renderer_->LastStats().textureUploads, 0) << "a window shown once a level keeps its pictures";
+    picture.reset();
+    icon.texture.reset();
+    list_.ui.clear();
+    Draw();
+    EXPECT_EQ(renderer_->LastStats().cachedTextures, 0u) << "a picture whose owners are gone leaves at once";
+}
+
+TEST_F(GlRendererTest, APictureTheInterfaceShowedGetsItsSmallerLevelsWhenASurfaceUsesIt) {
+    auto picture = std::make_shared<Picture>(64, 64, Color(1, 0, 0));
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            if ((x + y) % 2) picture->SetPixel(x, y, Color(0, 0, 1));
+    PlainSky(Color::Black());
+    UiQuad icon;
+    icon.rect = {0, 0, 20, 20};
+    icon.texture = picture;
+    list_.AddUi(icon);
+    Draw();
+    list_.ui.clear();
+    DrawItem item = Item(MakeQuad(), {0, 0, 0}, Color::White(), Quaternion::Identity(), {0.06f, 0.06f, 0.06f});
+    item.material = Unlit(Color::White());
+    item.material.texture = picture;
+    list_.items.push_back(item);
+    const Color centre = PixelAt(Draw(), {0, 0, 0}, 0);
+    EXPECT_EQ(renderer_->LastStats().textureUploads, 1) << "uploaded again, with its mip chain";
+    EXPECT_NEAR(centre.r, 128, 40);
+    EXPECT_NEAR(centre.b, 128, 40);
+}
+
+TEST_F(GlRendererTest, ProgramsAreBuiltForWhatAListDrawsBeforeItsFirstDraw) {
+    PlainSky(Color::Black());
+    EXPECT_EQ(renderer_->ProgramsBuilt(), 1) << "a new renderer has only the sky's program";
+
+    UiQuad panel;
+    panel.rect = {0, 0, 20, 20};
+    list_.AddUi(panel);
+    Draw();
+    EXPECT_EQ(renderer_->LastStats().programsBuilt, 1) << "the interface's program, built in its first frame";
+    Draw();
+    EXPECT_EQ(renderer_->LastStats().programsBuilt, 0) << "built once";
+
+    // Getting ready for a list builds its programs up front, so its first frame builds none.
+    DrawItem item = Item(MakeCube(), {0, 0, 0}, Color::White());
+    item.castShadow = true;
+    list_.items.push_back(item);
+    ParticleQuad dot;
+    dot.size = 0.5f;
+    dot.color = Color::White();
+    list_.particles.push_back(dot);
+    renderer_->Prepare(list_);
+    EXPECT_EQ(renderer_->ProgramsBuilt(), 5) << "meshes, shadows and particles add theirs";
+    Draw();
+    EXPECT_EQ(renderer_->LastStats().programsBuilt, 0);
+    EXPECT_EQ(renderer_->ProgramsBuilt(), 5);
+}
+
+TEST_F(GlRendererTest, EveryProgramInTheTableBuilds) {
+    GlPrograms programs;
+    std::string error;
+    EXPECT_TRUE(programs.Build(&error)) << error;
+    EXPECT_EQ(programs.builtCount(), static_cast<int>(GlProgramId::Count));
 }
 
 TEST_F(GlRendererTest, AMeshWithIndicesPastItsVerticesIsSkippedWithAnError) {

@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include "gameplay/GiftBurstFeedback.h"
+#include "gameplay/GiftFruit.h"
+#include "gameplay/GiftHitFeedback.h"
+#include "gameplay/SlowTime.h"
+#include "platform/physics/BoxCollider.h"
+#include "support/GameFixture.h"
+#include "ui/CoinFlight.h"
+#include "ui/GiftWindowBar.h"
+#include "ui/PopupLayer.h"
+
+using namespace platform;
+
+namespace {
+
+// The gift of the real level 1, met by the player's "gift_collider" and stroked by a sword, each
+// contact handed to every component of the gift as the physics step does.
+class GiftHitFeedbackTest : public GameFixture {
+protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        gift = GameObject::FindObjectOfType<GiftFruit>();
+        ASSERT_NE(gift, nullptr);
+        feedback = gift->gameObject().GetComponent<GiftHitFeedback>();
+        ASSERT_NE(feedback, nullptr);
+        meet = refs().player->transform().Find("gift_collider")->gameObject().GetComponent<Collider>();
+        GameObject* blade = GameObject::Create("sword");
+        blade->SetTag("sword");
+        sword = blade->AddComponent<BoxCollider>();
+        sword->isTrigger = true;
+    }
+
+    void Contact(Collider& other) {
+        for (const auto& c : gift->gameObject().components()) c->OnTriggerEnter(other);
+    }
+
+    GiftFruit* gift = nullptr;
+    GiftHitFeedback* feedback = nullptr;
+    Collider* meet = nullptr;
+    BoxCollider* sword = nullptr;
+};
+
+}  // namespace
+
+// The bar shows from the frame the window opens to the frame it closes, running down from full
+// to empty over those 3 s of real time, whatever the time scale.
+TEST_F(GiftHitFeedbackTest, TheWindowsBarRunsDownForExactlyTheWindow) {
+    GiftWindowBar* bar = GiftWindowBar::Find();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(bar->shown());
+    // Held in slow motion: the player's slow zone would set the scale back to 1 every frame.
+    refs().player->transform().Find("slow_zone")->gameObject().GetComponent<SlowTime>()->SetEnabled(false);
+    Time::SetTimeScale(0.1f);
+    Contact(*meet);
+    ASSERT_TRUE(gift->windowOpen());
+    EXPECT_TRUE(bar->shown());
+    EXPECT_FLOAT_EQ(bar->left(), 1.0f);
+    float last = 1.0f;
+    int frames = 0;
+    while (gift->windowOpen() && frames < 400) {
+        engine().RunFrames(1);
+        ++frames;
+        ASSERT_FLOAT_EQ(Time::timeScale(), 0.1f);
+        EXPECT_EQ(bar->shown(), gift->windowOpen()) << "frame " << frames;
+        if (bar->shown()) {
+            EXPECT_LE(bar->left(), last);
+            last = bar->left();
+            if (frames == 90) {
+                EXPECT_NEAR(bar->left(), 0.5f, 0.02f) << "half of it gone after 1.5 s";
+            }
+        }
+    }
+    Time::SetTimeScale(1.0f);
+    EXPECT_NEAR(frames / 60.0f, GiftFruit::windowSeconds, 1.5f / 60.0f);
+    EXPECT_LT(last, 0.02f) << "empty as the window closes";
+    EXPECT_FALSE(bar->shown());
+}
+
+// Each paid stroke squashes the gift's look (never the gift's own position, which the burst's
+// tremble shakes), pops "+20" and sends coins to the counter; strokes before the window opens pay
+// and show nothing. The pay is the gift's own: 20 a hit.
+TEST_F(GiftHitFeedbackTest, EveryPaidStrokeSquashesTheLookPopsItsCoinsAndNothingElse) {
+    PopupLayer* popups = PopupLayer::Find();
+    CoinFlight* coins = CoinFlight::Find();
+    const int32_t money = save()._money;
+    const Vector3 where = gift->transform().position();
+
+    Contact(*sword);
+    engine().RunFrames(1);
+    EXPECT_EQ(feedback->hitsShown(), 0);
+    EXPECT_EQ(popups->count(), 0);
+
+    Contact(*meet);
+    for (int hit = 1; hit <= 3; ++hit) {
+        const int flying = coins->inFlight();
+        Contact(*sword);
+        engine().RunFrames(2);
+        EXPECT_EQ(feedback->hitsShown(), hit);
+        EXPECT_LT(feedback->lookScale().y, 0.95f) << "hit " << hit;
+        EXPECT_GT(feedback->lookScale().x, 1.0f) << "hit " << hit;
+        EXPECT_EQ(gift->transform().position(), where);
+        EXPECT_EQ(popups->newest()->text(), "+" + std::to_string(GiftFruit::coinsPerHit));
+        EXPECT_GT(coins->inFlight(), flying);
+        engine().RunFor(0.5f);
+        EXPECT_LT(Vector3::Distance(feedback->lookScale(), Vector3::One()), 1e-4f) << "settled after hit " << hit;
+    }
+    EXPECT_EQ(save()._money, money + 3 * GiftFruit::coinsPerHit);
+}
+
+// The burst throws chunks that are gone within their life, and a shower of coins that
+// all land on the counter.
+TEST_F(GiftHitFeedbackTest, TheBurstThrowsChunksAndCoinsThatReachTheCounter) {
+    CoinFlight* coins = CoinFlight::Find();
+    Contact(*meet);
+    engine().RunFor(GiftFruit::windowSeconds + 1.8f + 0.05f);
+    ASSERT_FALSE(gift->gameObject().activeSelf()) << "the gift has burst";
+    GameObject* boom = GameObject::Find("boomEffect(Clone)");
+    ASSERT_NE(boom, nullptr);
+    GiftBurstFeedback* burst = boom->GetComponent<GiftBurstFeedback>();
+    ASSERT_NE(burst, nullptr);
+    EXPECT_EQ(burst->chunksFlying(), burst->pieces);
+    EXPECT_EQ(coins->inFlight(), burst->coins);
+    EXPECT_NE(GameObject::Find("gift_chunk"), nullptr);
+    engine().RunFor(burst->life + 0.1f);
+    EXPECT_EQ(burst->chunksFlying(), 0);
+    EXPECT_EQ(GameObject::Find("gift_chunk"), nullptr);
+    EXPECT_EQ(coins->inFlight(), 0);
+    EXPECT_EQ(coins->arrived(), burst->coins);
+    EXPECT_LT(Vector2::Distance(coins->lastLanding(), coins->Target()), 40.0f);
+}
