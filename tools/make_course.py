@@ -135,8 +135,10 @@ def piece(name, children, active=False):
 
 def start_node():
     # Short: whatever the first middle piece is, one of its figures is in the sword's zone when
-    # the run starts, so the first fruit comes 0.8 s in.
-    d = 6
+    # the run starts, so the first fruit comes within a second; long enough that the figure in
+    # the gap before the first piece is not thrown so close that its fruit is barely seen, and
+    # that no more than about three fruit come at once at the start.
+    d = 7
     kids = deck(8, d, top_color=GRASS_DARK)
     kids += [
         block("gate_left", (-3.2, 1.6, 1.2), (0.6, 3.2, 0.6), STONE, shadow=True),
@@ -251,7 +253,6 @@ def seed_steps():
         point("path_start", (0, 0, 1.2), "path_jump"),
         point("path_end", (0, 0, 7.2), "path_jump"),
         point("connect", (0, 0, 8.4)),
-        lookout("seed/seed_steps", "lookout_a", (-2.0, 0, 1.8), column=6),
         lookout("seed/seed_steps", "lookout_b", (2.0, 0, 6.7), column=6, color="#E68A5A"),
         lookout("seed/seed_steps", "lookout_c", (2.4, 0, 3.2), column=6, color="#8FD46A"),
         gap_lookout("seed/seed_steps", -1),
@@ -279,7 +280,6 @@ def seed_pillars():
         point("path_start", (0, 0, 0.5), "path_move"),
         point("path_end", (0, 0, d - 0.5), "path_jump"),
         point("connect", (0, 0, d)),
-        lookout("seed/seed_pillars", "lookout_a", (1.8, 0, 2.5)),
         lookout("seed/seed_pillars", "lookout_b", (-1.8, 0, d - 0.5), color="#E68A5A"),
         lookout("seed/seed_pillars", "lookout_c", (-2.0, 0, 4.0), color="#8FD46A"),
         gap_lookout("seed/seed_pillars", 1),
@@ -301,7 +301,6 @@ def seed_windmill():
         point("path_start", (0, 0, 0.5), "path_move"),
         point("path_end", (0, 0, d - 0.5), "path_jump"),
         point("connect", (0, 0, d)),
-        lookout("seed/seed_windmill", "lookout_a", (1.8, 0, 2)),
         lookout("seed/seed_windmill", "lookout_b", (-1.5, 0, d - 0.5), color="#E68A5A"),
         lookout("seed/seed_windmill", "lookout_c", (2.2, 0, 4.0), color="#8FD46A"),
         gap_lookout("seed/seed_windmill", -1),
