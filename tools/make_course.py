@@ -23,6 +23,8 @@ WOOD = "#C48A52"
 WOOD_DARK = "#8E5B31"
 CRYSTAL = "#7FE3F0"
 PINK = "#F49AC1"
+EARTH_DARK = "#8F6038"
+FLOWERS = ("#FF7AA8", "#FFE066", "#FFFFFF", "#B58CFF")
 
 
 def mesh(primitive, color, shadow=False, gloss=0.1, lit=True):
@@ -44,7 +46,83 @@ def deck(width, depth, top=0.0, height=1.2, top_color=GRASS, side_color=EARTH, z
     return [
         block("base", (0, top - height / 2, cz), (width, height, depth), side_color, solid=True),
         block("top", (0, top - 0.06, cz), (width + 0.12, 0.14, depth + 0.12), top_color),
+        # A darker band of soil under the turf and a lip of grass hanging over the front edge.
+        block("trim", (0, top - 0.24, cz), (width + 0.04, 0.1, depth + 0.04), EARTH_DARK),
+        block("lip", (0, top - 0.16, z0 + 0.02), (width + 0.14, 0.12, 0.1), GRASS_DARK),
     ]
+
+
+# Small props that dress a piece: meshes only, no colliders, so they never touch the play. The
+# renderer draws all instances of one primitive together, whatever their colours, so a piece's
+# dozen props cost no draw calls of their own. Pieces the level creator stretches carry none.
+def tuft(name, x, z, y=0.0):
+    """Three blades of grass."""
+    return node(name, (x, y, z), children=[
+        node("blade%d" % i, (dx, 0.14, dz), rotation=(rz, 0, -rz), scale=(0.12, 0.3, 0.12),
+             components=mesh("cone", GRASS_DARK if i else GRASS))
+        for i, (dx, dz, rz) in enumerate(((0, 0, 0), (0.1, 0.06, 18), (-0.09, -0.05, -20)))])
+
+
+def flower(name, x, z, color, y=0.0):
+    return node(name, (x, y, z), children=[
+        node("stem", (0, 0.15, 0), scale=(0.03, 0.15, 0.03), components=mesh("cylinder", GRASS_DARK)),
+        node("bloom", (0, 0.32, 0), scale=(0.16, 0.1, 0.16), components=mesh("sphere", color, gloss=0.3)),
+        node("heart", (0, 0.37, 0), scale=(0.07, 0.05, 0.07), components=mesh("sphere", "#FFB43C")),
+    ])
+
+
+def rock(name, x, z, size=0.5, y=0.0):
+    return node(name, (x, y + size * 0.2, z), rotation=(0, 35, 8), scale=(size, size * 0.55, size * 0.8),
+                components=mesh("sphere", STONE_DARK, shadow=True))
+
+
+def barrel(name, x, z, y=0.0):
+    return node(name, (x, y, z), children=[
+        node("staves", (0, 0.35, 0), scale=(0.5, 0.35, 0.5), components=mesh("cylinder", WOOD, shadow=True)),
+        node("hoop_low", (0, 0.15, 0), scale=(0.53, 0.03, 0.53), components=mesh("cylinder", WOOD_DARK)),
+        node("hoop_high", (0, 0.55, 0), scale=(0.53, 0.03, 0.53), components=mesh("cylinder", WOOD_DARK)),
+    ])
+
+
+def lantern(name, x, z, y=0.0):
+    """A post with a glowing lamp (unlit, so it reads as a light)."""
+    return node(name, (x, y, z), children=[
+        node("post", (0, 0.6, 0), scale=(0.08, 0.6, 0.08), components=mesh("cylinder", WOOD_DARK)),
+        block("arm", (0.12, 1.18, 0), (0.3, 0.05, 0.05), WOOD_DARK),
+        node("lamp", (0.24, 1.02, 0), scale=(0.16, 0.2, 0.16), components=mesh("sphere", "#FFE9A0", lit=False)),
+        block("lamp_cap", (0.24, 1.14, 0), (0.2, 0.05, 0.2), WOOD_DARK),
+    ])
+
+
+def fence(name, x, z0, z1, y=0.0):
+    """Posts and two rails along z from z0 to z1."""
+    n = max(2, int(round(abs(z1 - z0) / 1.1)) + 1)
+    kids = [node("post%d" % i, (0, 0.3, z0 + (z1 - z0) * i / (n - 1)), scale=(0.1, 0.3, 0.1),
+                 components=mesh("cylinder", "#F3E6CF")) for i in range(n)]
+    for r, h in (("rail_low", 0.22), ("rail_high", 0.46)):
+        kids.append(block(r, (0, h, (z0 + z1) / 2), (0.06, 0.06, abs(z1 - z0)), "#F3E6CF"))
+    return node(name, (x, y, 0), children=kids)
+
+
+def props(spots, y=0.0):
+    """Props from a list of (kind, x, z) spots (a fence is ("fence", x, z0, z1))."""
+    out = []
+    for i, spot in enumerate(spots):
+        kind, x, z = spot[0], spot[1], spot[2]
+        name = "%s%d" % (kind, i)
+        if kind == "tuft":
+            out.append(tuft(name, x, z, y))
+        elif kind == "flower":
+            out.append(flower(name, x, z, FLOWERS[i % len(FLOWERS)], y))
+        elif kind == "rock":
+            out.append(rock(name, x, z, spot[3] if len(spot) > 3 else 0.5, y))
+        elif kind == "barrel":
+            out.append(barrel(name, x, z, y))
+        elif kind == "lantern":
+            out.append(lantern(name, x, z, y))
+        elif kind == "fence":
+            out.append(fence(name, x, z, spot[3], y))
+    return out
 
 
 def point(name, pos, tag=None):
@@ -68,6 +146,9 @@ def start_node():
         point("path_end", (0, 0, d - 1), "path_jump"),
         point("connect", (0, 0, d)),
     ]
+    kids += props([("lantern", -3.4, 4.6), ("lantern", 3.4, 4.6), ("tuft", -2.6, 0.4), ("tuft", 2.7, 3.2),
+                   ("flower", -3.4, 2.8), ("flower", 3.5, 2.0), ("flower", -2.3, 5.4), ("rock", 3.4, 5.5, 0.6),
+                   ("tuft", 3.7, 0.5)])
     return piece("startNode", kids)
 
 
@@ -97,7 +178,10 @@ def seed_updown():
 def seed_wall(side):
     d = 3.5
     x = -3.0 if side == "left" else 3.0
+    k = x / 3.0  # the wall's side: -1 left, 1 right
     kids = deck(7, d)
+    kids += props([("flower", 2.25 * k, 0.35), ("flower", 2.3 * k, 3.15), ("tuft", 2.2 * k, 1.6),
+                   ("tuft", -3.15 * k, 0.4), ("rock", -3.1 * k, 3.2, 0.45), ("flower", -3.3 * k, 1.3)])
     kids += [
         block("wall", (x, 1.5, d / 2), (0.8, 3.0, d - 1), STONE, shadow=True),
         block("wall_cap", (x, 3.05, d / 2), (1.1, 0.2, d - 0.8), STONE_DARK),
@@ -105,8 +189,8 @@ def seed_wall(side):
         point("path_end", (0, 0, d - 0.5), "path_jump"),
         point("enemy_points", (x, 3.15, d / 2)),
         point("connect", (0, 0, d)),
-        lookout("seed/seed_wall_" + side, "lookout", (-0.8 * x, 0, d / 2 + 0.6), color="#8FD46A"),
         gap_lookout("seed/seed_wall_" + side, 1 if side == "left" else -1),
+        exit_lookout("seed/seed_wall_" + side, -k, d),
     ]
     return piece("seed_wall_" + side, kids)
 
@@ -121,6 +205,7 @@ def seed_bridge():
     for i, z in enumerate((0.3, d / 2, d - 0.3)):
         kids.append(block("post_l%d" % i, (-0.95, 0.15, z), (0.2, 0.9, 0.2), WOOD_DARK))
         kids.append(block("post_r%d" % i, (0.95, 0.15, z), (0.2, 0.9, 0.2), WOOD_DARK))
+    kids += props([("lantern", -1.05, 0.3), ("lantern", 1.05, d - 0.3)], y=0.6)
     kids += [
         point("path_start", (0, 0, 0.5), "path_move"),
         point("path_end", (0, 0, d - 0.5), "path_jump"),
@@ -128,6 +213,7 @@ def seed_bridge():
         lookout("seed/seed_bridge", "lookout_a", (2.2, 0, 2), column=6),
         lookout("seed/seed_bridge", "lookout_b", (-2.2, 0, 7.6), column=6, color="#E68A5A"),
         gap_lookout("seed/seed_bridge", -1),
+        exit_lookout("seed/seed_bridge", 1, d),
     ]
     return piece("seed_bridge", kids)
 
@@ -139,12 +225,15 @@ def seed_board():
         block("board_a", (0, -0.2, 1.2), (4, 0.4, 2.4), WOOD, shadow=True),
         block("board_b", (0, -0.2, 3.85), (4, 0.4, 2.3), WOOD, shadow=True),
         block("side_board", (3.0, -0.2, 3.5), (2.0, 0.4, 2.0), WOOD_DARK, shadow=True),
+        block("crate", (1.55, 0.22, 0.45), (0.45, 0.45, 0.45), WOOD_DARK, shadow=True),
+        block("crate_lid", (1.55, 0.46, 0.45), (0.5, 0.04, 0.5), WOOD),
+    ] + props([("barrel", 3.6, 4.2), ("barrel", -1.55, 4.45), ("lantern", -1.8, 0.3)]) + [
         point("path_start", (0, 0, 1.0), "path_move"),
         point("path_end", (0, 0, 4.0), "path_jump"),
         point("enemy_points", (3.0, 0, 3.5)),
         point("connect", (0, 0, 5)),
-        lookout("seed/seed_board", "lookout", (-2.7, 0, 2.2), column=6, color="#8FD46A"),
         gap_lookout("seed/seed_board", -1),
+        exit_lookout("seed/seed_board", 1, 5),
     ]
     return piece("seed_board", kids)
 
@@ -154,6 +243,10 @@ def seed_steps():
     for i, z in enumerate((1.2, 4.2, 7.2)):
         kids.append(node("stone%d" % i, (0, -0.5, z), scale=(2.4, 1.0, 2.4),
                          components=mesh("cylinder", STONE, shadow=True)))
+        kids.append(node("moss%d" % i, (0, -0.02, z), scale=(2.2, 0.03, 2.2),
+                         components=mesh("cylinder", GRASS)))
+    kids += props([("tuft", 0.8, 1.7), ("flower", -0.75, 0.8), ("tuft", -0.8, 4.6), ("flower", 0.8, 3.9),
+                   ("rock", 0.75, 7.6, 0.4), ("flower", -0.7, 7.0)])
     kids += [
         point("path_start", (0, 0, 1.2), "path_jump"),
         point("path_end", (0, 0, 7.2), "path_jump"),
@@ -162,6 +255,7 @@ def seed_steps():
         lookout("seed/seed_steps", "lookout_b", (2.0, 0, 6.7), column=6, color="#E68A5A"),
         lookout("seed/seed_steps", "lookout_c", (2.4, 0, 3.2), column=6, color="#8FD46A"),
         gap_lookout("seed/seed_steps", -1),
+        exit_lookout("seed/seed_steps", 1, 8.4),
     ]
     return piece("seed_steps", kids)
 
@@ -179,6 +273,8 @@ def seed_pillars():
             kids.append(node("pillar_%s%d" % (s, i), (x, 1.25, z), scale=(0.7, 1.25, 0.7),
                              components=mesh("cylinder", STONE, shadow=True)))
             kids.append(crystal("crystal_%s%d" % (s, i), (x, 3.2, z)))
+    kids += props([("flower", 2.8, 3.6), ("flower", 3.2, 4.4), ("tuft", -3.2, 3.0), ("tuft", 2.6, 6.4),
+                   ("rock", 3.2, 6.6, 0.5), ("flower", -3.1, 0.5), ("tuft", 3.1, 0.4)])
     kids += [
         point("path_start", (0, 0, 0.5), "path_move"),
         point("path_end", (0, 0, d - 0.5), "path_jump"),
@@ -187,6 +283,7 @@ def seed_pillars():
         lookout("seed/seed_pillars", "lookout_b", (-1.8, 0, d - 0.5), color="#E68A5A"),
         lookout("seed/seed_pillars", "lookout_c", (-2.0, 0, 4.0), color="#8FD46A"),
         gap_lookout("seed/seed_pillars", 1),
+        exit_lookout("seed/seed_pillars", -1, d),
     ]
     return piece("seed_pillars", kids)
 
@@ -199,6 +296,8 @@ def seed_windmill():
     kids += [
         node("tower", (-3.2, 1.6, d / 2), scale=(0.9, 1.6, 0.9), components=mesh("cylinder", PINK, shadow=True)),
         node("hub", (-3.2, 3.4, d / 2 - 0.55), components=[{"type": "Rotate"}], children=blades),
+    ] + props([("fence", 3.3, 0.4, d - 0.4), ("flower", -2.5, 2.0), ("flower", -2.5, 4.1), ("tuft", -3.0, 0.5),
+               ("barrel", -3.1, 5.3), ("tuft", 2.8, 0.4)]) + [
         point("path_start", (0, 0, 0.5), "path_move"),
         point("path_end", (0, 0, d - 0.5), "path_jump"),
         point("connect", (0, 0, d)),
@@ -206,6 +305,7 @@ def seed_windmill():
         lookout("seed/seed_windmill", "lookout_b", (-1.5, 0, d - 0.5), color="#E68A5A"),
         lookout("seed/seed_windmill", "lookout_c", (2.2, 0, 4.0), color="#8FD46A"),
         gap_lookout("seed/seed_windmill", -1),
+        exit_lookout("seed/seed_windmill", 1, d),
     ]
     return piece("seed_windmill", kids)
 
@@ -266,6 +366,11 @@ def end_node():
     kids = deck(10, d, top_color="#FFD36B", side_color="#D9A441")
     kids += [
         block("stage", (0, 0.15, 10), (6, 0.3, 6), "#FFE9A8"),
+        block("stage_trim", (0, 0.04, 10), (6.2, 0.1, 6.2), "#E8B860"),
+    ] + props([("lantern", -4.3, 1.0), ("lantern", 4.3, 1.0), ("lantern", -3.6, 7.2), ("lantern", 3.6, 7.2),
+               ("fence", -4.6, 2.2, 13.4), ("fence", 4.6, 2.2, 13.4), ("flower", -3.6, 3.5), ("flower", 3.8, 5.2),
+               ("flower", -4.0, 10.5), ("flower", 4.0, 12.4), ("flower", -3.4, 13.3), ("tuft", 3.5, 0.6),
+               ("tuft", -3.0, 1.6), ("tuft", 4.1, 9.0), ("barrel", -4.0, 12.6), ("barrel", 3.9, 13.4)]) + [
         point("path_start", (0, 0, 1), "path_move"),
         point("path_end", (0, 0, 6), "path_move"),
         gift(),
@@ -283,6 +388,8 @@ SHOULDER_R = (0.42, 1.2, 0.05)
 SHOULDER_L = (-0.42, 1.2, 0.05)
 HAND = (0.12, 1.45, 0.85)
 LEFT_ARM_DOWN = (-0.38, -0.9, 0.22)
+# Seconds of one breath in or out, by shape, so neighbours do not breathe as one.
+BREATH = {"round": 1.1, "gnome": 0.9}
 
 
 def hang(direction):
@@ -317,8 +424,12 @@ def figure(name, body_color, eat_kind, hand_path, pos=(0, 0, 0), active=False):
     reach = math.sqrt(sum((HAND[k] - SHOULDER_R[k]) ** 2 for k in range(3)))
     arm = [{"type": "MeshFilter", "model": "models/figure_arm"}, {"type": "MeshRenderer", "material": skin}]
     parts = [
+        # The body breathes (a slow squash from the feet up) while the figure waits.
         node("body", components=[{"type": "MeshFilter", "model": "models/figure_" + shape},
-                                 {"type": "MeshRenderer", "material": skin, "castShadow": True}]),
+                                 {"type": "MeshRenderer", "material": skin, "castShadow": True},
+                                 {"type": "TweenAnimation", "kind": "localScale", "from": [1, 1, 1],
+                                  "to": [1.03, 0.97, 1.03], "duration": BREATH[shape], "loops": -1,
+                                  "loopType": "yoyo", "ease": "InOutSine", "playOnEnable": True}]),
         node("arm_l", SHOULDER_L, rotation=hang(LEFT_ARM_DOWN), components=arm),
         node("arm_r", SHOULDER_R, rotation=hang(tuple(HAND[k] - SHOULDER_R[k] for k in range(3))),
              components=arm + [{"type": "Animator", "clips": [
@@ -367,6 +478,13 @@ def lookout(piece_path, name, pos, column=0.0, color="#5AA9E6"):
     return node(name, pos, children=kids)
 
 
+def exit_lookout(piece_path, side, depth, color="#5AA9E6"):
+    """A figure on a column in the gap after the piece, 2.4 units beyond its far end: it fills
+    the stretch before whatever piece comes next (a stretched one carries no figure of its own
+    there)."""
+    return lookout(piece_path, "lookout_exit", (2.2 * side, 0, depth + 2.4), column=6, color=color)
+
+
 def gap_lookout(piece_path, side, color="#E68A5A"):
     """A figure on a column in the gap the player jumps before reaching the piece (the gap is 5 to
     8 units long): with one there, the figures along the course are never more than about nine
@@ -390,7 +508,8 @@ def main():
     root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "assets", "prefabs")
     os.makedirs(root, exist_ok=True)
     with open(os.path.join(root, "levelseed.json"), "w") as f:
-        json.dump(level_seed(), f, indent=1)
+        # Compact: the file is generated, and it goes into the web download.
+        json.dump(level_seed(), f, separators=(",", ":"))
         f.write("\n")
 
 

@@ -40,6 +40,15 @@ Rgb FromHex(const std::string& hex) {
     return {((v >> 16) & 255) / 255.0f, ((v >> 8) & 255) / 255.0f, (v & 255) / 255.0f};
 }
 
+// Colour channels are kept to steps of this many: the eye does not see it on a soft ribbon, and
+// it keeps the PNG small (the browser download has a budget).
+constexpr int kLevelStep = 4;
+
+uint8_t Level(float v) {
+    const long level = std::lround(Clamp01(v) * 255.0f / kLevelStep) * kLevelStep;
+    return static_cast<uint8_t>(std::min(255L, level));
+}
+
 // The colour `f` of the way along evenly spaced keys (0: the first, 1: the last).
 Rgb GradientAt(const std::vector<Rgb>& keys, float f) {
     const float at = Clamp01(f) * static_cast<float>(keys.size() - 1);
@@ -56,7 +65,8 @@ void SwingPoint(float t, float& x, float& y) {
     y = u * u * ay + 2 * u * t * cy + t * t * by;
 }
 
-std::vector<uint8_t> DrawIcon(const std::vector<Rgb>& gradient) {
+// `size` pixels across; the drawing is laid out on kSize units whatever the size.
+std::vector<uint8_t> DrawIcon(const std::vector<Rgb>& gradient, int size) {
     constexpr int kSamples = 160;
     constexpr float kHeadWidth = 38.0f;  // pixels across at the blade
     // The fade of the sword templates' ribbons (tools/make_items.py): 0.9 alpha at the blade,
@@ -65,10 +75,11 @@ std::vector<uint8_t> DrawIcon(const std::vector<Rgb>& gradient) {
     float sx[kSamples + 1], sy[kSamples + 1];
     for (int i = 0; i <= kSamples; ++i) SwingPoint(static_cast<float>(i) / kSamples, sx[i], sy[i]);
 
-    std::vector<uint8_t> pixels(kSize * kSize * 4);
-    for (int py = 0; py < kSize; ++py) {
-        for (int px = 0; px < kSize; ++px) {
-            const float x = px + 0.5f, y = py + 0.5f;
+    const float unit = static_cast<float>(kSize) / static_cast<float>(size);  // of a pixel
+    std::vector<uint8_t> pixels(static_cast<size_t>(size * size) * 4);
+    for (int py = 0; py < size; ++py) {
+        for (int px = 0; px < size; ++px) {
+            const float x = (px + 0.5f) * unit, y = (py + 0.5f) * unit;
             // Nearest point of the swing, with its parameter (0 tail, 1 blade) and its side.
             float best = 1e9f, bestT = 0;
             for (int i = 0; i < kSamples; ++i) {
@@ -85,19 +96,19 @@ std::vector<uint8_t> DrawIcon(const std::vector<Rgb>& gradient) {
             const float half = 0.5f * kHeadWidth * (1.0f - age);
             float alpha = 0.0f;
             Rgb c = GradientAt(gradient, age);
-            if (half > 0.0f && best < half + 1.0f) {
+            if (half > 0.0f && best < half + unit) {
                 const float across = std::min(best / half, 1.0f);  // 0 on the centre line, 1 at the edge
                 const float soft = 1.0f - across * across * across;
-                const float edge = Clamp01(half + 0.5f - best);  // anti-aliased rim
+                const float edge = Clamp01((half - best) / unit + 0.5f);  // anti-aliased rim
                 alpha = (kHeadAlpha + (kTailAlpha - kHeadAlpha) * age) * soft * edge;
                 // The centre line near the blade catches the light.
                 c = Mix(c, {1, 1, 1}, 0.25f * (1.0f - across) * (1.0f - age) * (1.0f - age));
             }
-            uint8_t* p = &pixels[(py * kSize + px) * 4];
-            p[0] = static_cast<uint8_t>(std::lround(Clamp01(c.r) * 255));
-            p[1] = static_cast<uint8_t>(std::lround(Clamp01(c.g) * 255));
-            p[2] = static_cast<uint8_t>(std::lround(Clamp01(c.b) * 255));
-            p[3] = static_cast<uint8_t>(std::lround(Clamp01(alpha) * 255));
+            uint8_t* p = &pixels[static_cast<size_t>(py * size + px) * 4];
+            p[0] = Level(c.r);
+            p[1] = Level(c.g);
+            p[2] = Level(c.b);
+            p[3] = Level(alpha);
             if (p[3] == 0) p[0] = p[1] = p[2] = 0;  // clear pixels compress best
         }
     }
@@ -161,10 +172,13 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "make_icons: trail %s has no colour\n", cells[nameCol].c_str());
             return 1;
         }
-        const std::vector<uint8_t> pixels = DrawIcon(gradient);
+        // The shop previews trail 6 at half scale, so its picture has twice the pixels and
+        // shows as large as the others there.
+        const int size = cells[0] == "6" ? 2 * kSize : kSize;
+        const std::vector<uint8_t> pixels = DrawIcon(gradient, size);
         const std::filesystem::path out = content / "assets" / (cells[iconCol] + ".png");
         std::filesystem::create_directories(out.parent_path());
-        if (!stbi_write_png(out.c_str(), kSize, kSize, 4, pixels.data(), kSize * 4)) {
+        if (!stbi_write_png(out.c_str(), size, size, 4, pixels.data(), size * 4)) {
             std::fprintf(stderr, "make_icons: cannot write %s\n", out.c_str());
             return 1;
         }

@@ -56,15 +56,18 @@ def player():
     ])
 
 
-# Each sword: blade colour, guard colour, handle colour, blade length and width, glow.
+# Each sword: blade colour, guard colour, handle colour, blade length and width, glow. The
+# starter is short and slim: it rests in the middle of the view, where the enemies ahead stand.
 SWORDS = {
-    1: ("#E8C48E", "#8E5B31", "#6B3F1F", 0.6, 0.1, "#2A1A08"),
+    1: ("#EAD9B8", "#8E5B31", "#6B3F1F", 0.5, 0.06, "#2A1A08"),
     2: ("#E4EAF2", "#6C7A89", "#3B3F46", 0.66, 0.085, "#202830"),
     3: ("#7FE0AE", "#2F8F5B", "#1F4D36", 0.72, 0.065, "#0E3B25"),
     4: ("#FF7A3D", "#B8321A", "#4A1C10", 0.66, 0.1, "#5A1800"),
     5: ("#A8E6FF", "#4A90C2", "#1E3A5F", 0.7, 0.085, "#103050"),
     6: ("#FFD54A", "#C28F12", "#6B4A08", 0.62, 0.14, "#4A3300"),
 }
+# Half the width of a sword's cross guard, where it is not 0.13.
+SWORD_GUARDS = {1: 0.09}
 
 
 def trail(row):
@@ -87,21 +90,25 @@ def sword(row, trails):
     _blade, _guard, _handle, length, width, glow = SWORDS.get(sid, SWORDS[1])
     variants = []
     for t in trails:
-        # The weapon's local +X points up the screen and +Z to the right (see Player::SetWeapon).
-        # The model (tools/make_models.py): a pointed blade from the guard along +X, the grip and
-        # pommel behind it, coloured by the sword's picture.
+        # The weapon's local +X points up the screen and +Z to the right (see Player::SetWeapon),
+        # and the roll turns +X toward the way the sword moves. The sword lies along +Z with its
+        # tip at the pivot: it is held from the lower right at the start (the first roll leans
+        # +Z down), the finger leads with the tip, and the edge meets what the stroke crosses.
+        # The model (tools/make_models.py) is a pointed blade from the guard along its +X, the
+        # grip and pommel behind it, coloured by the sword's picture; turning it a quarter about
+        # +Y lays that +X along -Z.
         variants.append(node(t["name"], active=(t["id"] == "1"), children=[
-            node("model", components=[
+            node("model", (0, 0, 0.03 + length), rotation=(0, 90, 0), components=[
                 {"type": "MeshFilter", "model": "models/sword%d" % sid},
                 {"type": "MeshRenderer", "material": {"texture": "textures/sword%d" % sid, "gloss": 0.9,
                                                       "emission": glow}}]),
-            node("tip", (0.03 + length, 0, 0), components=[trail(t)]),
+            node("tip", (0, 0, 0), components=[trail(t)]),
         ]))
     # The trigger covers the blade as the player sees it (its length and width on the screen, from
-    # the guard to the tip) and reaches 0.25 either way along the view, so a fruit flying through
+    # the tip to the guard) and reaches 0.25 either way along the view, so a fruit flying through
     # the sword's depth meets it in a physics step even at full speed.
     return node("sword%d" % sid, tag="sword", components=[
-        {"type": "BoxCollider", "center": [0.03 + length / 2, 0, 0], "size": [length, 0.5, width],
+        {"type": "BoxCollider", "center": [0, 0, length / 2], "size": [width, 0.5, length],
          "isTrigger": True},
         {"type": "BladeFlash"},
     ], children=variants)

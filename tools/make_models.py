@@ -3,8 +3,9 @@
 
 Writes glTF 2.0 binary models (content/assets/models/<name>.glb) and PNG textures
 (content/assets/textures/<name>.png): each fruit with its skin texture and the flesh texture its
-cut face shows, and the swords of the shop; and the slow-motion vignette (content/assets/ui). Everything is generated here from a few numbers, so a
-shape is changed in one place and the files are made again:
+cut face shows, the swords of the shop, and the enemy figures (two bodies and an arm, with a
+picture per look); and the slow-motion vignette (content/assets/ui). Everything is generated
+here from a few numbers, so a shape is changed in one place and the files are made again:
 
     python3 tools/make_models.py
 
@@ -22,7 +23,7 @@ import random
 import struct
 import zlib
 
-from make_items import SWORDS
+from make_items import SWORD_GUARDS, SWORDS
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 MODELS = os.path.join(ROOT, "content", "assets", "models")
@@ -295,9 +296,10 @@ def banana():
     return b
 
 
-def sword(blade_length, blade_width):
+def sword(blade_length, blade_width, guard=0.13):
     """A straight sword along +X: a pointed blade with a central ridge, a cross guard, a wrapped
-    grip and a round pommel. Texture spots: blade, guard, grip, pommel."""
+    grip and a round pommel; `guard` is half the guard's width. Texture spots: blade, guard, grip,
+    pommel."""
     b = Builder()
     w, thick, guard_x = blade_width / 2, 0.012, 0.0
     # Blade: a diamond cross-section that narrows to the tip.
@@ -315,7 +317,7 @@ def sword(blade_length, blade_width):
         b.triangles.append((base, rows[0][j], rows[0][j + 1]))
     b.orient(start)
     # Guard, grip and pommel.
-    ellipsoid(b, (guard_x, 0.0, 0.0), (0.022, 0.03, 0.13), 8, 5, (0.7, 0.2))
+    ellipsoid(b, (guard_x, 0.0, 0.0), (0.022, 0.03, guard), 8, 5, (0.7, 0.2))
     start = len(b.triangles)
     rows = []
     for r, x in [(0.0, -0.02), (0.026, -0.02), (0.022, -0.1), (0.026, -0.18), (0.0, -0.18)]:
@@ -806,7 +808,7 @@ def main():
         skin_texture(os.path.join(TEXTURES, name + "_skin.png"), skin, look=skin_look)
         flesh_texture(os.path.join(TEXTURES, name + "_flesh.png"), juice, **flesh)
     for sid, (blade, guard, handle, length, width, _glow) in SWORDS.items():
-        write_glb(os.path.join(MODELS, "sword%d.glb" % sid), sword(length, width))
+        write_glb(os.path.join(MODELS, "sword%d.glb" % sid), sword(length, width, SWORD_GUARDS.get(sid, 0.13)))
         sword_texture(os.path.join(TEXTURES, "sword%d.png" % sid), blade, guard, handle)
     for shape in FIGURE_SHAPES:
         look = next(lk for lk in FIGURES.values() if lk["shape"] == shape)

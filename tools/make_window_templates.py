@@ -141,7 +141,7 @@ def result_window(name, header, header_color, decoration, buttons):
         node("fill_area", [stretch(8, 8, 8, 8)], [
             node("fill", [stretch(), image("#5CCB3A", "ui/pill", raycast=False, filled=True)]),
         ]),
-        node("trail_frame", [rect((1, 0.5), (90, 0), (120, 120)), image(INK, "ui/circle", raycast=False)]),
+        node("trail_frame", [rect((1, 0.5), (90, 0), (96, 96)), image(INK, "ui/circle", raycast=False)]),
         node("trail_img", [rect((1, 0.5), (90, 0), (128, 128)), image(WHITE, "icons/trail2", raycast=False)],
              scale=(0.5, 0.5, 0)),
     ])
@@ -204,9 +204,24 @@ def lose_window():
     result_window("lose_window", "OUT OF FRUIT", RED, decoration, buttons)
 
 
-def item_grid(grid_name, icon_key, on_id=1):
-    """Six raised tiles. A tile dims when its toggle cannot be chosen (a locked item), its icon
-    then shows as a black silhouette (Shop_Window tints it) and the padlock comes on."""
+def item_names(table):
+    """The displayName of each row of a content table, by id (the shop's captions)."""
+    with open(os.path.join("content", "resources", table + ".txt")) as f:
+        lines = f.read().replace("\r", "").split("\n")
+    columns = lines[2].split("\t")
+    names = {}
+    for line in lines[3:]:
+        cells = line.split("\t")
+        if len(cells) == len(columns):
+            row = dict(zip(columns, cells))
+            names[row["id"]] = row["displayName"]
+    return names
+
+
+def item_grid(grid_name, icon_key, names, on_id=1):
+    """Six raised tiles, each with its item's name. A tile dims when its toggle cannot be chosen
+    (a locked item), its icon then shows as a black silhouette (Shop_Window tints it) and the
+    padlock comes on."""
     items = []
     for i in range(6):
         item_id = str(i + 1)
@@ -218,16 +233,17 @@ def item_grid(grid_name, icon_key, on_id=1):
             {"type": "Toggle", "isOn": i + 1 == on_id, "group": grid_name + "/grid", "graphic": path + "/check",
              "disabledColor": TILE_LOCKED},
         ], [
-            node("glow", [rect((0.5, 0.5), (0, 8), (230, 230)), image("#FFFFFF30", "ui/glow", raycast=False)]),
-            node("Image", [rect((0.5, 0.5), (0, 6), (210, 210)), image(WHITE, icon_key + item_id, raycast=False)]),
-            node("lock", [rect((1, 0), (-52, 52), (92, 92)), image(WHITE, "ui/lock", raycast=False)], active=False),
+            node("glow", [rect((0.5, 0.5), (0, 26), (210, 210)), image("#FFFFFF30", "ui/glow", raycast=False)]),
+            node("Image", [rect((0.5, 0.5), (0, 26), (186, 186)), image(WHITE, icon_key + item_id, raycast=False)]),
+            label("name", names.get(item_id, ""), 26, WHITE, rect((0.5, 0), (0, 34), (220, 40))),
+            node("lock", [rect((1, 1), (-46, -46), (80, 80)), image(WHITE, "ui/lock", raycast=False)], active=False),
             node("check", [stretch(-8, -8, -8, -8), image("#4CD964", "ui/frame", raycast=False)]),
         ]))
     return node("grid", [rect((0.5, 1), (0, -40), (880, 600), (0.5, 1)),
                          {"type": "ToggleGroup", "notifyOnReselect": True}], items)
 
 
-def grid_panel(name, icon_key, active):
+def grid_panel(name, icon_key, names, active):
     buy = button("anyone_btn", (-225, 50), (420, 180), GREEN, children=[
         label("label", "UNLOCK RANDOM", 34, r=rect((0, 1), (0, -22), (0, 56), (0.5, 1), anchor_max=(1, 1))),
         node("icon", [rect((0.5, 0), (-95, 52), (64, 64)), image(WHITE, "icons/coin", raycast=False)]),
@@ -241,7 +257,7 @@ def grid_panel(name, icon_key, active):
     ], anchor=(0.5, 0), pivot=(0.5, 0))
     # Above the bottom banner strip of the advert network (150 units).
     return node(name, [rect((0.5, 0), (0, 170), (960, 940), (0.5, 0)), image(NAVY, "ui/panel")],
-                [item_grid(name, icon_key), buy, video], active=active)
+                [item_grid(name, icon_key, names), buy, video], active=active)
 
 
 def tab(name, caption, half, on, target):
@@ -271,13 +287,13 @@ def shop_window():
         node("item_show", [rect((0.5, 1), (0, -410), (160, 160))], [
             node("item", [rect((0.5, 0.5), (0, 0), (128, 128)), image(WHITE, "icons/sword1", raycast=False)],
                  rotation=(0, 0, -45)),
-        ], scale=(2.0, 2.0, 1)),
+        ], scale=(2.5, 2.5, 1)),
         node("tabs", [rect((0.5, 1), (0, -650), (900, 120), (0.5, 1)), {"type": "ToggleGroup"}], [
             tab("sword_tab", "SWORDS", 0, True, "grid_bg_sword"),
             tab("trail_tab", "TRAILS", 1, False, "grid_bg_trail"),
         ]),
-        grid_panel("grid_bg_sword", "icons/sword", True),
-        grid_panel("grid_bg_trail", "icons/trail", False),
+        grid_panel("grid_bg_sword", "icons/sword", item_names("WeaponData"), True),
+        grid_panel("grid_bg_trail", "icons/trail", item_names("TrailData"), False),
         node("tip", [rect((0.5, 0.5), (0, 0), (720, 140)), image(RED, "ui/pill")], [
             label("label", "NOT ENOUGH COINS", 54),
         ], active=False),

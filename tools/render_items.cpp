@@ -130,7 +130,8 @@ Bounds WorldBounds(const GameObject& root) {
 }
 
 /// An item alone, turned as it is held in play (a weapon's +X up the screen, its flat to the
-/// camera), rolled onto the diagonal, turned `turn` degrees about the screen's up so its depth
+/// camera), rolled onto the diagonal (a weapon lies along its +Z from the tip, so the tip points
+/// up to the left), turned `turn` degrees about the screen's up so its depth
 /// shows, and framed by a narrow camera looking along +Z.
 SkySettings* BuildIconScene(const Options& o) {
     GameObject* cameraGo = GameObject::Create("Main Camera");
@@ -147,7 +148,7 @@ SkySettings* BuildIconScene(const Options& o) {
     copy->SetActive(true);
     const bool weapon = copy->CompareTag("sword");
     const Quaternion held = weapon ? Quaternion::Euler(0.0f, 90.0f, 90.0f) : Quaternion::Identity();
-    copy->transform().SetRotation(Quaternion::Euler(0.0f, 0.0f, weapon ? 45.0f : 0.0f) *
+    copy->transform().SetRotation(Quaternion::Euler(0.0f, 0.0f, weapon ? -45.0f : 0.0f) *
                                   Quaternion::Euler(0.0f, o.turn, 0.0f) * held);
     const Bounds box = WorldBounds(*copy);
     copy->transform().SetPosition(copy->transform().position() - box.center);

@@ -124,7 +124,7 @@ bool ShotMoment::Happened() {
         case Kind::burst: {
             // Once its window has opened the gift goes only by bursting (it switches itself off).
             const GiftFruit* gift = GameObject::FindObjectOfType<GiftFruit>();
-            if (gift && (gift->windowOpen() || gift->hits() > 0)) giftOpened_ = true;
+            if (gift && gift->windowOpen()) giftOpened_ = true;
             return giftOpened_ && !gift;
         }
         case Kind::win: return GameObject::FindObjectOfType<Win_Window>() != nullptr;

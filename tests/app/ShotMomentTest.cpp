@@ -119,3 +119,19 @@ TEST_F(ShotMomentTest, TheShopMomentOpensTheShopWithATapOnItsButton) {
     EXPECT_LT(frames, 300);
     EXPECT_NE(GameObject::FindObjectOfType<Shop_Window>(), nullptr);
 }
+
+// The burst is seen in the frame the gift bursts and the level is won, not earlier (while the
+// gift is still being struck) and not a frame later (when the win window covers it).
+TEST_F(ShotMomentTest, TheBurstIsSeenInTheFrameTheLevelIsWon) {
+    ShotMoment& moment = Start({ShotMoment::Kind::burst, 0}, true);
+    const AutoPlayer* bot = GameObject::FindObjectOfType<AutoPlayer>();
+    ASSERT_NE(bot, nullptr);
+    for (int frame = 0; frame < 60 * 120 && !moment.due(); ++frame) {
+        engine().Frame();
+        if (!moment.due()) {
+            ASSERT_EQ(bot->won(), 0) << "frame " << frame;
+        }
+    }
+    ASSERT_TRUE(moment.due());
+    EXPECT_EQ(bot->won(), 1);
+}

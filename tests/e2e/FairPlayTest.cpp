@@ -18,6 +18,7 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/scene/Camera.h"
 #include "platform/slicing/SliceWorkers.h"
+#include "platform/time/Time.h"
 #include "support/EngineFixture.h"
 
 using namespace platform;
@@ -102,6 +103,27 @@ TEST_F(FairPlayTest, ACuttingPlayerWinsTheFirstTwentyLevelsAndEveryCutGivesTwoPi
     EXPECT_EQ(sliceSounds, static_cast<int>(cuts.size()) + giftHits);
     EXPECT_TRUE(Reports(PlayEvent::Kind::breach).empty());
     EXPECT_EQ(Debug::ErrorCount(), 0);
+}
+
+// Later courses are busier: levels 5, 10 and 20 each throw more fruit per minute of play than
+// level 1 (counted from the course's start to its win, as the bot's level line does).
+TEST_F(FairPlayTest, LaterLevelsThrowMoreFruitPerMinuteThanTheFirst) {
+    AutoPlayer& bot = StartBot(1, false);
+    std::vector<double> perMinute;
+    double started = Time::timeAsDouble();
+    size_t thrownBefore = 0;
+    auto thrown = [this] { return Reports(PlayEvent::Kind::thrown).size(); };
+    EventCenter::AddListener(EventType::level_changed, CallBack<>([&] {
+                                 started = Time::timeAsDouble();
+                                 thrownBefore = thrown();
+                             }));
+    EventCenter::AddListener(EventType::win, CallBack<>([&] {
+                                 perMinute.push_back(60.0 * static_cast<double>(thrown() - thrownBefore) /
+                                                     (Time::timeAsDouble() - started));
+                             }));
+    PlayUntil(bot, 20);
+    ASSERT_EQ(perMinute.size(), 20u);
+    for (int level : {5, 10, 20}) EXPECT_GT(perMinute[level - 1], perMinute[0]) << "level " << level;
 }
 
 // A stroke that crosses a flying fruit, leaves it and crosses it again in the next frames, before

@@ -3,6 +3,7 @@
 #include "gameplay/GiftBurstFeedback.h"
 #include "gameplay/GiftFruit.h"
 #include "gameplay/GiftHitFeedback.h"
+#include "gameplay/SlowTime.h"
 #include "platform/physics/BoxCollider.h"
 #include "support/GameFixture.h"
 #include "ui/CoinFlight.h"
@@ -48,6 +49,8 @@ TEST_F(GiftHitFeedbackTest, TheWindowsBarRunsDownForExactlyTheWindow) {
     GiftWindowBar* bar = GiftWindowBar::Find();
     ASSERT_NE(bar, nullptr);
     EXPECT_FALSE(bar->shown());
+    // Held in slow motion: the player's slow zone would set the scale back to 1 every frame.
+    refs().player->transform().Find("slow_zone")->gameObject().GetComponent<SlowTime>()->SetEnabled(false);
     Time::SetTimeScale(0.1f);
     Contact(*meet);
     ASSERT_TRUE(gift->windowOpen());
@@ -58,6 +61,7 @@ TEST_F(GiftHitFeedbackTest, TheWindowsBarRunsDownForExactlyTheWindow) {
     while (gift->windowOpen() && frames < 400) {
         engine().RunFrames(1);
         ++frames;
+        ASSERT_FLOAT_EQ(Time::timeScale(), 0.1f);
         EXPECT_EQ(bar->shown(), gift->windowOpen()) << "frame " << frames;
         if (bar->shown()) {
             EXPECT_LE(bar->left(), last);
@@ -104,8 +108,8 @@ TEST_F(GiftHitFeedbackTest, EveryPaidStrokeSquashesTheLookPopsItsCoinsAndNothing
     EXPECT_EQ(save()._money, money + 3 * GiftFruit::coinsPerHit);
 }
 
-// The burst throws chunks that are gone within their life, and a shower of coins that
-// all land on the counter.
+// The burst throws chunks that are gone within their life, and a shower of coins that fly over
+// the win window and all land on the counter.
 TEST_F(GiftHitFeedbackTest, TheBurstThrowsChunksAndCoinsThatReachTheCounter) {
     CoinFlight* coins = CoinFlight::Find();
     Contact(*meet);
@@ -118,6 +122,10 @@ TEST_F(GiftHitFeedbackTest, TheBurstThrowsChunksAndCoinsThatReachTheCounter) {
     EXPECT_EQ(burst->chunksFlying(), burst->pieces);
     EXPECT_EQ(coins->inFlight(), burst->coins);
     EXPECT_NE(GameObject::Find("gift_chunk"), nullptr);
+    engine().RunFrames(2);
+    ASSERT_NE(Page(PageType::win), nullptr);
+    const Transform* canvas = coins->transform().parent();
+    EXPECT_EQ(canvas->GetChild(canvas->childCount() - 1), &coins->transform()) << "the coins fly over the win window";
     engine().RunFor(burst->life + 0.1f);
     EXPECT_EQ(burst->chunksFlying(), 0);
     EXPECT_EQ(GameObject::Find("gift_chunk"), nullptr);

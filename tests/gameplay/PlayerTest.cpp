@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "core/GameLoader.h"
+#include "data/WeaponDataMgr.h"
 #include "gameplay/Player.h"
 #include "gameplay/SlowTime.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/render/MeshFilter.h"
 #include "platform/scene/Camera.h"
 #include "platform/scene/Engine.h"
 #include "platform/time/Time.h"
@@ -238,4 +244,60 @@ TEST_F(PlayerTest, MovesOfMoreThanThreePixelsRollAndTrailByAThirdOfARealSecond) 
         }
     }
     Time::SetTimeScale(1.0f);
+}
+
+// The sword's trigger is the blade the player sees, on every sword and every trail variant: along
+// the blade it runs from the tip, where the trail starts, to the guard (where the model is
+// widest), and across it it is as wide as the blade, so what looks like a cut is one and nothing
+// cuts beside the blade.
+TEST_F(PlayerTest, EverySwordsTriggerIsItsVisibleBlade) {
+    const int swords = static_cast<int>(WeaponDataMgr::instance().idDataDic.size());
+    ASSERT_GE(swords, 6);
+    for (int id = 1; id <= swords; ++id) {
+        SCOPED_TRACE("sword " + std::to_string(id));
+        player->SetWeapon(id);
+        GameObject* weapon = player->weapon();
+        const Transform& root = weapon->transform();
+        BoxCollider* trigger = weapon->GetComponent<BoxCollider>();
+        ASSERT_NE(trigger, nullptr);
+        ASSERT_TRUE(trigger->isTrigger);
+        // The blade lies along the trigger's long side in the screen's plane (x or z; y is the
+        // view's depth).
+        const bool alongZ = trigger->size.z > trigger->size.x;
+        auto along = [&](const Vector3& p) { return alongZ ? p.z : p.x; };
+        auto across = [&](const Vector3& p) { return alongZ ? p.x : p.z; };
+        const float ends[2] = {along(trigger->center) - along(trigger->size) / 2,
+                               along(trigger->center) + along(trigger->size) / 2};
+        ASSERT_FALSE(root.children().empty());
+        for (Transform* variant : root.children()) {
+            SCOPED_TRACE(variant->name());
+            Transform* model = variant->Find("model");
+            ASSERT_NE(model, nullptr);
+            const MeshFilter* filter = model->gameObject().GetComponent<MeshFilter>();
+            ASSERT_TRUE(filter && filter->mesh);
+            std::vector<Vector3> points;
+            float guardAt = 0.0f, guardHalf = 0.0f;
+            for (const MeshVertex& v : filter->mesh->vertices) {
+                points.push_back(root.InverseTransformPoint(model->TransformPoint(v.position)));
+                if (std::fabs(across(points.back())) > guardHalf) guardHalf = std::fabs(across(points.back())), guardAt = along(points.back());
+            }
+            // The tip is the trigger's end away from the guard; nothing of the model lies beyond it.
+            const bool tipHigh = std::fabs(guardAt - ends[0]) < std::fabs(guardAt - ends[1]);
+            const float tipEnd = tipHigh ? ends[1] : ends[0], guardEnd = tipHigh ? ends[0] : ends[1];
+            float tip = tipHigh ? -1e9f : 1e9f, bladeHalf = 0.0f;
+            for (const Vector3& p : points) {
+                tip = tipHigh ? std::max(tip, along(p)) : std::min(tip, along(p));
+                if (std::fabs(along(p) - guardEnd) > 0.01f && (along(p) - guardEnd) * (tipEnd - guardEnd) > 0.0f)
+                    bladeHalf = std::max(bladeHalf, std::fabs(across(p)));
+            }
+            EXPECT_NEAR(tipEnd, tip, 0.01f) << "the trigger ends at the tip";
+            EXPECT_NEAR(guardEnd, guardAt, 0.04f) << "the trigger starts at the guard";
+            EXPECT_GT(guardHalf, bladeHalf * 1.2f) << "the guard is wider than the blade";
+            EXPECT_NEAR(across(trigger->size) / 2, bladeHalf, 0.01f) << "as wide as the blade";
+            Transform* trail = variant->Find("tip");
+            ASSERT_NE(trail, nullptr);
+            EXPECT_LT(std::fabs(along(root.InverseTransformPoint(trail->position())) - tip), 0.01f)
+                << "the trail leaves the tip";
+        }
+    }
 }
