@@ -189,8 +189,8 @@ def seed_wall(side):
         point("path_end", (0, 0, d - 0.5), "path_jump"),
         point("enemy_points", (x, 3.15, d / 2)),
         point("connect", (0, 0, d)),
-        lookout("seed/seed_wall_" + side, "lookout", (-0.8 * x, 0, d / 2 + 0.6), color="#8FD46A"),
         gap_lookout("seed/seed_wall_" + side, 1 if side == "left" else -1),
+        exit_lookout("seed/seed_wall_" + side, -k, d),
     ]
     return piece("seed_wall_" + side, kids)
 
@@ -213,6 +213,7 @@ def seed_bridge():
         lookout("seed/seed_bridge", "lookout_a", (2.2, 0, 2), column=6),
         lookout("seed/seed_bridge", "lookout_b", (-2.2, 0, 7.6), column=6, color="#E68A5A"),
         gap_lookout("seed/seed_bridge", -1),
+        exit_lookout("seed/seed_bridge", 1, d),
     ]
     return piece("seed_bridge", kids)
 
@@ -231,8 +232,8 @@ def seed_board():
         point("path_end", (0, 0, 4.0), "path_jump"),
         point("enemy_points", (3.0, 0, 3.5)),
         point("connect", (0, 0, 5)),
-        lookout("seed/seed_board", "lookout", (-2.7, 0, 2.2), column=6, color="#8FD46A"),
         gap_lookout("seed/seed_board", -1),
+        exit_lookout("seed/seed_board", 1, 5),
     ]
     return piece("seed_board", kids)
 
@@ -254,6 +255,7 @@ def seed_steps():
         lookout("seed/seed_steps", "lookout_b", (2.0, 0, 6.7), column=6, color="#E68A5A"),
         lookout("seed/seed_steps", "lookout_c", (2.4, 0, 3.2), column=6, color="#8FD46A"),
         gap_lookout("seed/seed_steps", -1),
+        exit_lookout("seed/seed_steps", 1, 8.4),
     ]
     return piece("seed_steps", kids)
 
@@ -281,6 +283,7 @@ def seed_pillars():
         lookout("seed/seed_pillars", "lookout_b", (-1.8, 0, d - 0.5), color="#E68A5A"),
         lookout("seed/seed_pillars", "lookout_c", (-2.0, 0, 4.0), color="#8FD46A"),
         gap_lookout("seed/seed_pillars", 1),
+        exit_lookout("seed/seed_pillars", -1, d),
     ]
     return piece("seed_pillars", kids)
 
@@ -302,6 +305,7 @@ def seed_windmill():
         lookout("seed/seed_windmill", "lookout_b", (-1.5, 0, d - 0.5), color="#E68A5A"),
         lookout("seed/seed_windmill", "lookout_c", (2.2, 0, 4.0), color="#8FD46A"),
         gap_lookout("seed/seed_windmill", -1),
+        exit_lookout("seed/seed_windmill", 1, d),
     ]
     return piece("seed_windmill", kids)
 
@@ -472,6 +476,13 @@ def lookout(piece_path, name, pos, column=0.0, color="#5AA9E6"):
         kids += [block("column", (0, -column / 2 - 0.05, 0), (1.1, column, 1.1), STONE, shadow=True),
                  block("column_cap", (0, -0.1, 0), (1.4, 0.2, 1.4), STONE_DARK)]
     return node(name, pos, children=kids)
+
+
+def exit_lookout(piece_path, side, depth, color="#5AA9E6"):
+    """A figure on a column in the gap after the piece, 2.4 units beyond its far end: it fills
+    the stretch before whatever piece comes next (a stretched one carries no figure of its own
+    there)."""
+    return lookout(piece_path, "lookout_exit", (2.2 * side, 0, depth + 2.4), column=6, color=color)
 
 
 def gap_lookout(piece_path, side, color="#E68A5A"):

@@ -38,16 +38,17 @@ void GiftBurstFeedback::Throw() {
         renderer->material.color = i % 3 == 2 ? fleshColor : skinColor;
         renderer->material.gloss = 0.7f;
         renderer->castShadow = true;
-        const float size = rng.Range(0.35f, 0.6f);
-        go->transform().SetLocalScale({size, size * 0.55f, size * 0.8f});
-        // Every way around, mostly upward and toward the camera, so the chunks fly past it.
+        const float size = rng.Range(0.16f, 0.32f);
+        go->transform().SetLocalScale({size, size * 0.6f, size * 0.8f});
+        // Out across the picture and up, from all round the gift's outline, so the chunks spread
+        // over the screen instead of filling it.
         const float angle = rng.Range(0.0f, 2.0f * platform::Mathf::PI);
-        const Vector3 out{std::cos(angle), 0.0f, std::sin(angle)};
+        const Vector3 out{std::cos(angle), std::sin(angle), 0.0f};
         Chunk chunk;
-        chunk.velocity = out * rng.Range(2.5f, 5.5f) + Vector3{0.0f, rng.Range(3.0f, 7.0f), -rng.Range(0.5f, 3.0f)};
+        chunk.velocity = out * rng.Range(2.5f, 5.0f) + Vector3{0.0f, rng.Range(2.0f, 4.5f), rng.Range(-0.5f, 1.5f)};
         chunk.spinAxis = Vector3::Normalize({rng.Range(-1.0f, 1.0f), rng.Range(-1.0f, 1.0f), rng.Range(-1.0f, 1.0f)});
         chunk.spin = rng.Range(360.0f, 900.0f);
-        go->transform().SetPosition(at + out * 0.6f);
+        go->transform().SetPosition(at + out * 0.9f);
         chunk.transform = &go->transform();
         platform::Object::Destroy(go, life);
         chunks_.push_back(chunk);

@@ -54,7 +54,7 @@ void CoinFlight::Launch(Vector2 canvasPoint, int count, float burstRadius) {
         spriteTried_ = true;
         platform::RunGuarded([this] { sprite_ = platform::ContentStore::Current().LoadSprite("icons/coin"); });
     }
-    // Above every window while coins fly.
+    // Above every window while coins fly (OnFrame keeps it there).
     transform().SetAsLastSibling();
     platform::RandomGenerator& rng = platform::Random::Effects();
     for (int i = 0; i < count; ++i) {
@@ -97,6 +97,9 @@ void CoinFlight::OnFrame() {
     const float dt = platform::Time::unscaledDeltaTime();
     PulseCounter(dt);
     if (coins_.empty()) return;
+    // A window opened after the launch (the win window, at the gift's burst) goes under the coins.
+    if (const platform::Transform* parent = transform().parent())
+        if (parent->childCount() > 0 && parent->GetChild(parent->childCount() - 1) != &transform()) transform().SetAsLastSibling();
     const Vector2 target = Target();
     const float total = spreadSeconds + flySeconds;
     for (size_t i = 0; i < coins_.size();) {

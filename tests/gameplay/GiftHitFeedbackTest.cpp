@@ -108,8 +108,8 @@ TEST_F(GiftHitFeedbackTest, EveryPaidStrokeSquashesTheLookPopsItsCoinsAndNothing
     EXPECT_EQ(save()._money, money + 3 * GiftFruit::coinsPerHit);
 }
 
-// The burst throws chunks that are gone within their life, and a shower of coins that
-// all land on the counter.
+// The burst throws chunks that are gone within their life, and a shower of coins that fly over
+// the win window and all land on the counter.
 TEST_F(GiftHitFeedbackTest, TheBurstThrowsChunksAndCoinsThatReachTheCounter) {
     CoinFlight* coins = CoinFlight::Find();
     Contact(*meet);
@@ -122,6 +122,10 @@ TEST_F(GiftHitFeedbackTest, TheBurstThrowsChunksAndCoinsThatReachTheCounter) {
     EXPECT_EQ(burst->chunksFlying(), burst->pieces);
     EXPECT_EQ(coins->inFlight(), burst->coins);
     EXPECT_NE(GameObject::Find("gift_chunk"), nullptr);
+    engine().RunFrames(2);
+    ASSERT_NE(Page(PageType::win), nullptr);
+    const Transform* canvas = coins->transform().parent();
+    EXPECT_EQ(canvas->GetChild(canvas->childCount() - 1), &coins->transform()) << "the coins fly over the win window";
     engine().RunFor(burst->life + 0.1f);
     EXPECT_EQ(burst->chunksFlying(), 0);
     EXPECT_EQ(GameObject::Find("gift_chunk"), nullptr);

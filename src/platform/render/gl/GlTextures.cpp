@@ -1,6 +1,5 @@
 #include "platform/render/gl/GlTextures.h"
 
-#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -8,19 +7,22 @@ namespace platform {
 
 namespace {
 
-// The next level of a mip chain: each pixel the rounded mean of the 2x2 block above it (a
-// block cut by an odd edge repeats its last column or row).
+// The next level of a mip chain: each pixel the rounded mean of the 2x2 block above it. A side
+// of one pixel stays one pixel (its block repeats that column or row); an odd side drops its
+// last column or row, as halving rounds down.
 void HalveInto(const std::vector<uint8_t>& from, int w, int h, std::vector<uint8_t>& to, int& outW, int& outH) {
     outW = w > 1 ? w / 2 : 1;
     outH = h > 1 ? h / 2 : 1;
     to.resize(static_cast<size_t>(outW) * outH * 4);
+    const size_t stride = static_cast<size_t>(w) * 4;
+    const size_t across = w > 1 ? 4 : 0;
     for (int y = 0; y < outH; ++y) {
-        const uint8_t* row0 = &from[static_cast<size_t>(std::min(2 * y, h - 1)) * w * 4];
-        const uint8_t* row1 = &from[static_cast<size_t>(std::min(2 * y + 1, h - 1)) * w * 4];
+        const uint8_t* row0 = &from[static_cast<size_t>(h > 1 ? 2 * y : 0) * stride];
+        const uint8_t* row1 = h > 1 ? row0 + stride : row0;
         uint8_t* out = &to[static_cast<size_t>(y) * outW * 4];
         for (int x = 0; x < outW; ++x) {
-            const size_t a = static_cast<size_t>(std::min(2 * x, w - 1)) * 4;
-            const size_t b = static_cast<size_t>(std::min(2 * x + 1, w - 1)) * 4;
+            const size_t a = static_cast<size_t>(w > 1 ? 2 * x : 0) * 4;
+            const size_t b = a + across;
             for (int c = 0; c < 4; ++c)
                 out[x * 4 + c] = static_cast<uint8_t>((row0[a + c] + row0[b + c] + row1[a + c] + row1[b + c] + 2) / 4);
         }
