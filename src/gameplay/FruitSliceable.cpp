@@ -46,6 +46,9 @@ void FruitSliceable::LaunchPiece(GameObject& piece, const Ref<Collider>& sword, 
     FruitSliceable& sliceable = Require<FruitSliceable>(piece, "FruitSliceable");
     sliceable.fruitType = FruitType::huff;
     sliceable.cutting_ = false;  // copied from the fruit being cut; the piece is a fruit of its own
+    // Pieces leave the "fruit" tag behind, so they never slow time: pieces held in slow motion
+    // would hang before the sword and could be cut again every grace period, doubling each time.
+    piece.SetTag("Untagged");
     platform::Object::Destroy(&piece, kPieceLife);
     const Transform& s = sword->transform();
     Vector3 q = s.position();

@@ -175,6 +175,7 @@ TEST_F(FruitSliceableTest, PiecesAreHuffFlyApartAndCanBeCutAgainAfterTheirGraceP
         ExpectNear(body->velocity, e.velocity);
         EXPECT_TRUE(body->useGravity);
         EXPECT_FALSE(e.piece->GetComponent<Fruit>()->canSlice);
+        EXPECT_EQ(e.piece->tag(), "Untagged") << "a piece never holds slow motion";
     }
     EXPECT_EQ(Money(), 30);
 
