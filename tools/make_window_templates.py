@@ -107,8 +107,9 @@ def write(name, tree):
 def main_window():
     top = node("TopAre", [rect((0, 1), (0, -50), (0, 130), (0.5, 1), anchor_max=(1, 1))], [
         coin_pill("CoinBtn", "Text", "0", (40, 0), (0, 0.5), (0, 0.5)),
-        node("TitleBg", [rect((0.5, 0.5), (0, 0), (300, 110)), image(HUD, "ui/pill", raycast=False)]),
-        node("Title", [rect((0.5, 0.5), (0, 0), (300, 110)), text("Level 1", 58)]),
+        # Wide enough for "Level 1400" beside the coin pill.
+        node("TitleBg", [rect((0.5, 0.5), (0, 0), (320, 110)), image(HUD, "ui/pill", raycast=False)]),
+        node("Title", [rect((0.5, 0.5), (0, 0), (320, 110)), text("Level 1", 50)]),
     ])
     right = node("RightAre", [rect((1, 1), (-40, -210), (180, 200), (1, 1))], [
         button("SwordBtn", (0, 0), (170, 170), "#FF8A3D", "ui/panel", [
