@@ -6,7 +6,7 @@
 namespace platform {
 
 WorldShape CapsuleCollider::worldShape() const {
-    const Frame f = ReadFrame();
+    const Frame& f = ReadFrame();
     const int axis = std::clamp(direction, 0, 2);
     const float r = std::fabs(radius) * std::max(f.scale[(axis + 1) % 3], f.scale[(axis + 2) % 3]);
     const float h = std::fabs(height) * f.scale[axis];

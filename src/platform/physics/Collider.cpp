@@ -1,6 +1,7 @@
 #include "platform/physics/Collider.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
@@ -36,9 +37,20 @@ void Collider::OnDisable() {
         if (PhysicsWorld* world = engine->FindSystem<PhysicsWorld>()) world->RemoveCollider(*this);
 }
 
-Collider::Frame Collider::ReadFrame() const {
+const Collider::Frame& Collider::ReadFrame() const {
+    const uint32_t version = transform().worldVersion();
+    if (!frameRead_ || version != frameVersion_ || std::memcmp(&center, &frameCenter_, sizeof center) != 0) {
+        ComputeFrame();
+        frameVersion_ = version;
+        frameCenter_ = center;
+        frameRead_ = true;
+    }
+    return frame_;
+}
+
+void Collider::ComputeFrame() const {
     const Matrix4x4 m = transform().localToWorldMatrix();
-    Frame f;
+    Frame& f = frame_;
     f.center = m.MultiplyPoint3x4(center);
     Vector3 columns[3];
     bool degenerate = false;
@@ -52,7 +64,7 @@ Collider::Frame Collider::ReadFrame() const {
         f.axes[0] = q * Vector3::Right();
         f.axes[1] = q * Vector3::Up();
         f.axes[2] = q * Vector3::Forward();
-        return f;
+        return;
     }
     // Orthonormalise: a rotated parent with non-uniform scale skews the columns slightly, and the
     // box tests need a true frame.
@@ -61,7 +73,6 @@ Collider::Frame Collider::ReadFrame() const {
     float ym = y.Magnitude();
     f.axes[1] = ym > 1e-12f ? y / ym : PerpendicularTo(f.axes[0]);
     f.axes[2] = Vector3::Cross(f.axes[0], f.axes[1]);
-    return f;
 }
 
 }  // namespace platform

@@ -50,13 +50,19 @@ protected:
         Vector3 axes[3];    // unit world axes of the object
         Vector3 scale;      // absolute world scale along those axes
     };
-    /// Reads the transform into a Frame.
-    Frame ReadFrame() const;
+    /// Reads the transform into a Frame; kept until the transform or `center` changes.
+    const Frame& ReadFrame() const;
 
 private:
     friend class PhysicsWorld;
     uint32_t serial_ = 0;      // registration number; 0 while not in the world
     int32_t worldIndex_ = -1;  // slot in the world's collider table
+    // The last frame read, and what it was read from.
+    mutable Frame frame_;
+    mutable Vector3 frameCenter_;
+    mutable uint32_t frameVersion_ = 0;
+    mutable bool frameRead_ = false;
+    void ComputeFrame() const;
 };
 
 }  // namespace platform

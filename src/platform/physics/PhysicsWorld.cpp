@@ -96,11 +96,13 @@ void PhysicsWorld::AddBody(Rigidbody& body) {
     slot.object = &body.gameObject();
     bodies_.push_back(slot);
     bodyByObject_.emplace(slot.object, body.worldIndex_);
+    ++bodyTableVersion_;
     body.WakeUp();
 }
 
 void PhysicsWorld::RemoveBody(Rigidbody& body) {
     if (body.worldIndex_ < 0) return;
+    ++bodyTableVersion_;
     const auto index = static_cast<int32_t>(body.worldIndex_);
     const auto last = static_cast<int32_t>(bodies_.size() - 1);
     const GameObject* object = bodies_[static_cast<size_t>(index)].object;
@@ -140,6 +142,20 @@ int32_t PhysicsWorld::FindBody(const GameObject* go) const {
         if (it != bodyByObject_.end()) return it->second;
     }
     return -1;
+}
+
+int32_t PhysicsWorld::BodyOf(const Collider& collider) {
+    const GameObject* object = &collider.gameObject();
+    if (collider.worldIndex_ < 0) return FindBody(object);
+    ColliderSlot& s = colliders_[static_cast<size_t>(collider.worldIndex_)];
+    const uint32_t pose = object->transform().worldVersion();
+    if (!s.bodyKnown || s.bodyPoseVersion != pose || s.bodyTableVersion != bodyTableVersion_) {
+        s.body = FindBody(object);
+        s.bodyKnown = true;
+        s.bodyPoseVersion = pose;
+        s.bodyTableVersion = bodyTableVersion_;
+    }
+    return s.body;
 }
 
 void PhysicsWorld::OnFixedStep(float dt) {
@@ -212,7 +228,7 @@ void PhysicsWorld::UpdateShapes() {
     const Vector3 skin = Vector3::One() * contactOffset;
     for (size_t i = 0; i < colliders_.size(); ++i) {
         ColliderSlot& s = colliders_[i];
-        s.body = FindBody(s.object);
+        s.body = BodyOf(*s.collider);
         s.trigger = s.collider->isTrigger;
         s.dynamic = s.body >= 0 && !bodies_[static_cast<size_t>(s.body)].body->isKinematic;
         s.shape = s.collider->worldShape();
@@ -361,8 +377,9 @@ void PhysicsWorld::ResolveBody(uint32_t bodySlot, const CollisionCandidate* begi
 }
 
 void PhysicsWorld::DecideTriggers() {
-    nextTriggers_.clear();
     triggerEvents_.clear();
+    // Pairs stay in the table while they overlap; only those that begin or end add or drop one.
+    const uint64_t step = ++step_;
     for (const auto& [i, j] : triggerCandidates_) {
         const ColliderSlot* lo = &colliders_[i];
         const ColliderSlot* hi = &colliders_[j];
@@ -370,22 +387,27 @@ void PhysicsWorld::DecideTriggers() {
         ++stats_.triggerPairs;
         if (lo->serial > hi->serial) std::swap(lo, hi);
         const uint64_t key = PairKey(lo->serial, hi->serial);
-        auto it = triggers_.find(key);
-        if (it != triggers_.end()) {
-            triggerEvents_.push_back({TriggerKind::Stay, key, it->second});
-            nextTriggers_.emplace(key, std::move(it->second));
-            triggers_.erase(it);
+        auto [it, added] = triggers_.try_emplace(key);
+        KeptTrigger& kept = it->second;
+        kept.seenStep = step;
+        if (added) {
+            kept.pair = {Ref<Collider>(lo->collider), Ref<Collider>(hi->collider), lo->serial, hi->serial};
+            triggerEvents_.push_back({TriggerKind::Enter, key, kept.pair});
         } else {
-            TriggerPair pair{Ref<Collider>(lo->collider), Ref<Collider>(hi->collider), lo->serial, hi->serial};
-            triggerEvents_.push_back({TriggerKind::Enter, key, pair});
-            nextTriggers_.emplace(key, std::move(pair));
+            triggerEvents_.push_back({TriggerKind::Stay, key, kept.pair});
         }
     }
-    // Pairs left over stopped overlapping; those whose colliders left the world just vanish.
-    for (auto& [key, pair] : triggers_)
-        if (PairAlive(pair)) triggerEvents_.push_back({TriggerKind::Exit, key, std::move(pair)});
-    triggers_.clear();
-    triggers_.swap(nextTriggers_);
+    // Pairs not found this step stopped overlapping; those whose colliders left the world just
+    // vanish.
+    for (auto it = triggers_.begin(); it != triggers_.end();) {
+        if (it->second.seenStep == step) {
+            ++it;
+            continue;
+        }
+        if (PairAlive(it->second.pair))
+            triggerEvents_.push_back({TriggerKind::Exit, it->first, std::move(it->second.pair)});
+        it = triggers_.erase(it);
+    }
     std::sort(triggerEvents_.begin(), triggerEvents_.end(), [](const TriggerEvent& x, const TriggerEvent& y) {
         return x.kind != y.kind ? x.kind < y.kind : x.key < y.key;
     });
@@ -400,6 +422,14 @@ bool PhysicsWorld::PairAlive(const TriggerPair& pair) const {
 
 template <typename Send>
 void PhysicsWorld::Deliver(GameObject& target, const TriggerPair& pair, uint8_t skip, Send&& send) {
+    bool any = false;
+    for (const auto& c : target.components()) {
+        if (!(c->unusedHooks_ & skip)) {
+            any = true;
+            break;
+        }
+    }
+    if (!any) return;
     // The handlers may add, remove or destroy components: work from weak handles.
     std::vector<Ref<Component>> receivers;
     receivers.swap(receiverScratch_);
@@ -421,7 +451,7 @@ void PhysicsWorld::DeliverToSide(const Ref<Collider>& self, const TriggerPair& p
     if (!PairAlive(pair)) return;
     Deliver(self->gameObject(), pair, skip, send);
     if (!PairAlive(pair)) return;
-    const int32_t body = FindBody(&self->gameObject());
+    const int32_t body = BodyOf(*self);
     if (body < 0) return;
     GameObject* bodyObject = bodies_[static_cast<size_t>(body)].object;
     if (bodyObject != &self->gameObject()) Deliver(*bodyObject, pair, skip, send);
@@ -454,7 +484,7 @@ void PhysicsWorld::Dispatch() {
     for (const CollisionEvent& e : collisions) {
         if (!PairAlive(e.pair)) continue;
         auto bodyOf = [this](const Ref<Collider>& c) {
-            const int32_t body = FindBody(&c->gameObject());
+            const int32_t body = BodyOf(*c);
             return body < 0 ? Ref<Rigidbody>() : Ref<Rigidbody>(bodies_[static_cast<size_t>(body)].body);
         };
         Collision toDynamic;

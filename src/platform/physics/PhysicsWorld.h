@@ -94,6 +94,11 @@ private:
         bool trigger = false;
         bool dynamic = false;
         bool valid = true;  // false when the transform gave a non-finite shape
+        // The body lookup is kept until the object's world pose is worked out again (a new
+        // parent anywhere above marks it moved) or a body joins or leaves.
+        bool bodyKnown = false;
+        uint32_t bodyPoseVersion = 0;
+        uint32_t bodyTableVersion = 0;
         WorldShape shape;
     };
     struct BodySlot {
@@ -114,6 +119,11 @@ private:
         uint32_t serialA = 0;
         uint32_t serialB = 0;
     };
+    // A trigger pair kept between steps, with the last step that found it overlapping.
+    struct KeptTrigger {
+        TriggerPair pair;
+        uint64_t seenStep = 0;
+    };
     enum class TriggerKind { Exit, Enter, Stay };  // also the order of sending
     struct TriggerEvent {
         TriggerKind kind;
@@ -131,6 +141,8 @@ private:
 
     static uint64_t PairKey(uint32_t a, uint32_t b);
     int32_t FindBody(const GameObject* go) const;
+    // FindBody for a registered collider, from its slot's lookup while that still holds.
+    int32_t BodyOf(const Collider& collider);
     void Integrate(BodySlot& slot, float dt);
     void UpdateShapes();
     void ResolveCollisions(float dt);
@@ -150,12 +162,13 @@ private:
     BroadPhase broadPhase_;
     std::vector<BodySlot> bodies_;
     std::unordered_map<const GameObject*, int32_t> bodyByObject_;
+    uint32_t bodyTableVersion_ = 0;  // changes whenever a body joins, leaves or changes slot
     uint32_t nextSerial_ = 1;
 
     std::vector<std::pair<uint32_t, uint32_t>> triggerCandidates_;
     std::vector<CollisionCandidate> collisionCandidates_;
-    std::unordered_map<uint64_t, TriggerPair> triggers_;
-    std::unordered_map<uint64_t, TriggerPair> nextTriggers_;
+    std::unordered_map<uint64_t, KeptTrigger> triggers_;
+    uint64_t step_ = 0;
     std::unordered_set<uint64_t> contacts_;
     std::unordered_set<uint64_t> nextContacts_;
     std::vector<TriggerEvent> triggerEvents_;

@@ -5,7 +5,7 @@
 namespace platform {
 
 WorldShape SphereCollider::worldShape() const {
-    const Frame f = ReadFrame();
+    const Frame& f = ReadFrame();
     return WorldShape::Sphere(f.center, radius * std::max(f.scale.x, std::max(f.scale.y, f.scale.z)));
 }
 

@@ -31,6 +31,7 @@ void Transform::UpdateWorld() const {
     }
     worldDirty_ = false;
     inverseDirty_ = true;
+    ++worldVersion_;
 }
 
 void Transform::MarkSubtreeMoved() {

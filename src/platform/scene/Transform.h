@@ -61,6 +61,13 @@ public:
     Vector3 right() const { return rotation() * Vector3::Right(); }
     Vector3 up() const { return rotation() * Vector3::Up(); }
 
+    /// A number that changes each time the world pose is worked out anew (after this transform
+    /// or an ancestor moved), so callers can keep what they derived from the pose until it does.
+    uint32_t worldVersion() const {
+        World();
+        return worldVersion_;
+    }
+
     /// Local-to-world matrix, scale included.
     Matrix4x4 localToWorldMatrix() const { return World().matrix; }
     Matrix4x4 worldToLocalMatrix() const { return WorldInverse(); }
@@ -132,6 +139,7 @@ private:
     std::vector<Transform*> children_;
     mutable WorldPose world_;
     mutable Matrix4x4 inverse_;
+    mutable uint32_t worldVersion_ = 0;
     mutable bool worldDirty_ = true;
     mutable bool inverseDirty_ = true;
 };
