@@ -390,24 +390,22 @@ void PhysicsWorld::DecideTriggers() {
         auto [it, added] = triggers_.try_emplace(key);
         KeptTrigger& kept = it->second;
         kept.seenStep = step;
-        if (added) {
-            kept.pair = {Ref<Collider>(lo->collider), Ref<Collider>(hi->collider), lo->serial, hi->serial};
-            triggerEvents_.push_back({TriggerKind::Enter, key, kept.pair});
-        } else {
-            triggerEvents_.push_back({TriggerKind::Stay, key, kept.pair});
-        }
+        if (added) kept.pair = {Ref<Collider>(lo->collider), Ref<Collider>(hi->collider), lo->serial, hi->serial};
+        triggerEvents_.push_back({added ? TriggerKind::Enter : TriggerKind::Stay, key, &kept.pair});
     }
     // Pairs not found this step stopped overlapping; those whose colliders left the world just
     // vanish.
+    endedPairs_.clear();
     for (auto it = triggers_.begin(); it != triggers_.end();) {
         if (it->second.seenStep == step) {
             ++it;
             continue;
         }
-        if (PairAlive(it->second.pair))
-            triggerEvents_.push_back({TriggerKind::Exit, it->first, std::move(it->second.pair)});
+        if (PairAlive(it->second.pair)) endedPairs_.push_back(std::move(it->second.pair));
         it = triggers_.erase(it);
     }
+    for (const TriggerPair& pair : endedPairs_)
+        triggerEvents_.push_back({TriggerKind::Exit, PairKey(pair.serialA, pair.serialB), &pair});
     std::sort(triggerEvents_.begin(), triggerEvents_.end(), [](const TriggerEvent& x, const TriggerEvent& y) {
         return x.kind != y.kind ? x.kind < y.kind : x.key < y.key;
     });
@@ -461,12 +459,22 @@ void PhysicsWorld::Dispatch() {
     if (triggerEvents_.empty() && collisionEvents_.empty()) return;
     // Handlers may destroy their own objects even when the step is run outside a frame.
     EngineInternals::HookScope scope(Engine::Current());
+    const uint64_t step = step_;
     std::vector<TriggerEvent> triggers;
     triggers.swap(triggerEvents_);
+    std::vector<TriggerPair> ended;
+    ended.swap(endedPairs_);
     std::vector<CollisionEvent> collisions;
     collisions.swap(collisionEvents_);
     for (const TriggerEvent& e : triggers) {
         const TriggerKind kind = e.kind;
+        const TriggerPair* pair = e.pair;
+        if (kind != TriggerKind::Exit && step_ != step) {
+            // A handler ran a step of its own, which may have dropped the pair.
+            auto it = triggers_.find(e.key);
+            if (it == triggers_.end()) continue;
+            pair = &it->second.pair;
+        }
         auto call = [kind](Component& c, Collider& other) {
             switch (kind) {
                 case TriggerKind::Enter: c.OnTriggerEnter(other); break;
@@ -476,9 +484,14 @@ void PhysicsWorld::Dispatch() {
         };
         // Only the handlers a component wrote itself hear of contacts going on.
         const uint8_t skip = kind == TriggerKind::Stay ? Component::kUnusedTriggerStay : 0;
-        DeliverToSide(e.pair.a, e.pair, skip, [&](Component& c) { call(c, *e.pair.b.get()); });
-        DeliverToSide(e.pair.b, e.pair, skip, [&](Component& c) { call(c, *e.pair.a.get()); });
+        DeliverToSide(pair->a, *pair, skip, [&](Component& c) { call(c, *pair->b.get()); });
+        DeliverToSide(pair->b, *pair, skip, [&](Component& c) { call(c, *pair->a.get()); });
     }
+    // Keep the buffers for the next step.
+    triggers.clear();
+    if (triggerEvents_.empty()) triggerEvents_.swap(triggers);
+    ended.clear();
+    if (endedPairs_.empty()) endedPairs_.swap(ended);
     std::sort(collisions.begin(), collisions.end(),
               [](const CollisionEvent& x, const CollisionEvent& y) { return x.key < y.key; });
     for (const CollisionEvent& e : collisions) {
@@ -502,6 +515,8 @@ void PhysicsWorld::Dispatch() {
         DeliverToSide(e.pair.a, e.pair, 0, [&](Component& c) { c.OnCollisionEnter(toDynamic); });
         DeliverToSide(e.pair.b, e.pair, 0, [&](Component& c) { c.OnCollisionEnter(toStatic); });
     }
+    collisions.clear();
+    if (collisionEvents_.empty()) collisionEvents_.swap(collisions);
 }
 
 }  // namespace platform

@@ -125,10 +125,12 @@ private:
         uint64_t seenStep = 0;
     };
     enum class TriggerKind { Exit, Enter, Stay };  // also the order of sending
+    // Enter and stay point into triggers_ (its entries stay put until the next step decides),
+    // exit into the pairs dropped this step.
     struct TriggerEvent {
         TriggerKind kind;
         uint64_t key;
-        TriggerPair pair;
+        const TriggerPair* pair;
     };
     struct CollisionEvent {
         uint64_t key;
@@ -172,6 +174,7 @@ private:
     std::unordered_set<uint64_t> contacts_;
     std::unordered_set<uint64_t> nextContacts_;
     std::vector<TriggerEvent> triggerEvents_;
+    std::vector<TriggerPair> endedPairs_;
     std::vector<CollisionEvent> collisionEvents_;
     std::vector<Ref<Component>> receiverScratch_;
     StepStats stats_;
