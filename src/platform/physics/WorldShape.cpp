@@ -221,7 +221,25 @@ bool RoundBox(const WorldShape& round, const WorldShape& box, ShapeContact* cont
 }
 
 // Separating-axis test of two oriented boxes over their 15 candidate axes (Gottschalk).
+bool NonNegative(const Vector3& v) { return v.x >= 0.0f && v.y >= 0.0f && v.z >= 0.0f; }
+
+// True when b's centre lies well inside box a: in from each face by a thousandth of a's largest
+// half size. Every separating axis of the full test then shows an overlap of at least that
+// margin, far more than the test's rounding, so the full test would say the same: a quick yes
+// for a small box deep in a big one.
+bool CentreWellInside(const WorldShape& a, const WorldShape& b) {
+    const Vector3& h = a.halfExtents;
+    const float margin = 1e-3f * std::max(h.x, std::max(h.y, h.z));
+    const Vector3 d = b.center - a.center;
+    for (int i = 0; i < 3; ++i)
+        if (!(std::fabs(Vector3::Dot(d, a.axes[i])) <= h[i] - margin)) return false;
+    return true;
+}
+
 bool BoxBox(const WorldShape& a, const WorldShape& b, ShapeContact* contact) {
+    if (!contact && NonNegative(a.halfExtents) && NonNegative(b.halfExtents) &&
+        (CentreWellInside(a, b) || CentreWellInside(b, a)))
+        return true;
     float rot[3][3], absRot[3][3];
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j) {

@@ -401,3 +401,44 @@ TEST_F(PhysicsWorldTest, BroadPhaseFindsExactlyTheOverlappingPairs) {
         }
     }
 }
+
+// Colliders keep their world shape and their body between steps; whatever moves the shape or
+// changes the body above it must still be seen: a parent or grandparent moved, the centre
+// changed, the object put under a body, the body taken away.
+TEST_F(PhysicsWorldTest, KeptShapesAndBodiesFollowEveryChangeAbove) {
+    Zone();
+    GameObject* top = GameObject::Create("top");
+    top->transform().SetPosition({10, 0, 0});
+    GameObject* mid = GameObject::Create("mid");
+    mid->transform().SetParent(&top->transform(), false);
+    mid->AddComponent<Rigidbody>()->isKinematic = true;
+    Logged(mid, "mid");
+    GameObject* ball = GameObject::Create("ball");
+    ball->transform().SetParent(&mid->transform(), false);
+    SphereCollider* sphere = ball->AddComponent<SphereCollider>();
+    sphere->radius = 0.25f;
+    Logged(ball, "ball");
+    engine().RunFrames(2);
+    EXPECT_TRUE(Take().empty());
+
+    top->transform().SetPosition({0.5f, 0, 0});
+    engine().Frame();
+    EXPECT_EQ(Take(), (Lines{"3 zone enter ball", "3 ball enter zone", "3 mid enter zone"})) << "the grandparent moved";
+    sphere->center = {5, 0, 0};
+    engine().Frame();
+    EXPECT_EQ(Take(), (Lines{"4 zone exit ball", "4 ball exit zone", "4 mid exit zone"})) << "the centre moved";
+    sphere->center = {};
+    engine().Frame();
+    Take();
+
+    // Away from the body the pair ends, and the end no longer reaches the old body's object.
+    GameObject* holder = GameObject::Create("holder");
+    holder->transform().SetPosition({0.5f, 0, 0});
+    ball->transform().SetParent(&holder->transform(), false);
+    engine().Frame();
+    EXPECT_EQ(Take(), (Lines{"6 zone exit ball", "6 ball exit zone"})) << "without a body the pair ends";
+    holder->AddComponent<Rigidbody>()->isKinematic = true;
+    Logged(holder, "holder");
+    engine().Frame();
+    EXPECT_EQ(Take(), (Lines{"7 zone enter ball", "7 ball enter zone", "7 holder enter zone"})) << "a body joined above";
+}

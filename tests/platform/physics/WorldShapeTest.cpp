@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -219,4 +221,32 @@ TEST_F(WorldShapeTest, ContactsPointOutOfTheSurfaceBelow) {
         EXPECT_NEAR(contact.normal.z, c.normal.z, 1e-4f) << c.name;
         EXPECT_NEAR(contact.depth, c.depth, 1e-4f) << c.name;
     }
+}
+
+// The plain yes/no test takes a shortcut for a box whose centre is deep inside another; it must
+// agree with the full test, for flat and long boxes at any angle, centres near a face included.
+TEST_F(WorldShapeTest, QuickYesForABoxInsideAnotherAgreesWithTheFullTest) {
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    std::uniform_real_distribution<float> size(-4.0f, 1.0f);  // log10 of a half size
+    auto randomBox = [&](const Vector3& center) {
+        const Quaternion q = Quaternion::Euler({unit(rng) * 180, unit(rng) * 180, unit(rng) * 180});
+        const Vector3 h{std::pow(10.0f, size(rng)), std::pow(10.0f, size(rng)), std::pow(10.0f, size(rng))};
+        return WorldShape::Box(center, q * Vector3::Right(), q * Vector3::Up(), q * Vector3::Forward(), h);
+    };
+    int overlapping = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const WorldShape a = randomBox({});
+        // b's centre somewhere in or just around a.
+        const float spread = 1.0f + 0.01f * unit(rng);
+        Vector3 at;
+        for (int k = 0; k < 3; ++k) at += a.axes[k] * (a.halfExtents[k] * spread * unit(rng));
+        const WorldShape b = randomBox(at);
+        ShapeContact contact;
+        const bool full = ShapesOverlap(a, b, &contact);
+        overlapping += full;
+        ASSERT_EQ(ShapesOverlap(a, b), full) << "case " << i;
+        ASSERT_EQ(ShapesOverlap(b, a), ShapesOverlap(b, a, &contact)) << "case " << i << " (swapped)";
+    }
+    EXPECT_GT(overlapping, 10000);
 }
