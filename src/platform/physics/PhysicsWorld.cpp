@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <limits>
 
 #include "platform/math/Mathf.h"
@@ -27,6 +29,12 @@ constexpr int kMaxSweepSteps = 32;
 constexpr float kWakeDepth = 1e-3f;
 
 bool IsZero(const Vector3& v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
+
+// The same shape, bit for bit (so the same answers from every test).
+bool SameShape(const WorldShape& a, const WorldShape& b) {
+    constexpr size_t from = offsetof(WorldShape, center);
+    return a.kind == b.kind && std::memcmp(&a.center, &b.center, sizeof(WorldShape) - from) == 0;
+}
 
 bool IsFinite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
@@ -231,8 +239,14 @@ void PhysicsWorld::UpdateShapes() {
         s.body = BodyOf(*s.collider);
         s.trigger = s.collider->isTrigger;
         s.dynamic = s.body >= 0 && !bodies_[static_cast<size_t>(s.body)].body->isKinematic;
-        s.shape = s.collider->worldShape();
-        const Bounds b = s.shape.bounds();
+        const WorldShape shape = s.collider->worldShape();
+        if (s.shapeStamp == 0 || !SameShape(shape, s.shape)) {
+            s.shape = shape;
+            s.shapeBounds = shape.bounds();
+            if (++nextShapeStamp_ == 0) nextShapeStamp_ = 1;
+            s.shapeStamp = nextShapeStamp_;
+        }
+        const Bounds& b = s.shapeBounds;
         Vector3 lo = b.min() - skin;
         Vector3 hi = b.max() + skin;
         if (s.body >= 0) {
@@ -269,7 +283,10 @@ void PhysicsWorld::ResolveCollisions(float dt) {
     for (ColliderSlot& s : colliders_) {
         if (s.body < 0) continue;
         const Vector3& c = bodies_[static_cast<size_t>(s.body)].correction;
-        if (!IsZero(c)) s.shape.Translate(c);
+        if (!IsZero(c)) {
+            s.shape.Translate(c);
+            s.shapeStamp = 0;  // its bounds no longer fit
+        }
     }
     for (BodySlot& slot : bodies_) {
         Rigidbody& rb = *slot.body;
@@ -383,13 +400,20 @@ void PhysicsWorld::DecideTriggers() {
     for (const auto& [i, j] : triggerCandidates_) {
         const ColliderSlot* lo = &colliders_[i];
         const ColliderSlot* hi = &colliders_[j];
-        if (!ShapesOverlap(lo->shape, hi->shape)) continue;
-        ++stats_.triggerPairs;
         if (lo->serial > hi->serial) std::swap(lo, hi);
         const uint64_t key = PairKey(lo->serial, hi->serial);
-        auto [it, added] = triggers_.try_emplace(key);
+        auto it = triggers_.find(key);
+        // A pair whose shapes are both as they were when it last overlapped still overlaps.
+        const bool known = it != triggers_.end() && lo->shapeStamp != 0 && hi->shapeStamp != 0 &&
+                           it->second.stampLo == lo->shapeStamp && it->second.stampHi == hi->shapeStamp;
+        if (!known && !ShapesOverlap(colliders_[i].shape, colliders_[j].shape)) continue;
+        ++stats_.triggerPairs;
+        const bool added = it == triggers_.end();
+        if (added) it = triggers_.try_emplace(key).first;
         KeptTrigger& kept = it->second;
         kept.seenStep = step;
+        kept.stampLo = lo->shapeStamp;
+        kept.stampHi = hi->shapeStamp;
         if (added) kept.pair = {Ref<Collider>(lo->collider), Ref<Collider>(hi->collider), lo->serial, hi->serial};
         triggerEvents_.push_back({added ? TriggerKind::Enter : TriggerKind::Stay, key, &kept.pair});
     }

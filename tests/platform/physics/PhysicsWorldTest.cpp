@@ -442,3 +442,20 @@ TEST_F(PhysicsWorldTest, KeptShapesAndBodiesFollowEveryChangeAbove) {
     engine().Frame();
     EXPECT_EQ(Take(), (Lines{"7 zone enter ball", "7 ball enter zone", "7 holder enter zone"})) << "a body joined above";
 }
+
+// A pair whose shapes did not change is not tested again, so a change that leaves the transform
+// alone (the box's size) must still end it, and bring it back. The ball stays by the box's
+// corner, where their bounds still meet.
+TEST_F(PhysicsWorldTest, ResizingAStillTriggerEndsAndRestartsItsPairs) {
+    GameObject* zone = Zone();
+    Ball("ball", {0.95f, 0.95f, 0});
+    engine().RunFrames(2);
+    EXPECT_EQ(Take(), (Lines{"1 zone enter ball", "1 ball enter zone", "2 zone stay ball", "2 ball stay zone"}));
+    zone->GetComponent<BoxCollider>()->size = {1.5f, 1.5f, 1.5f};
+    engine().Frame();
+    EXPECT_EQ(Take(), (Lines{"3 zone exit ball", "3 ball exit zone"}));
+    EXPECT_EQ(engine().GetSystem<PhysicsWorld>().lastStep().candidatePairs, 1) << "their bounds still meet";
+    zone->GetComponent<BoxCollider>()->size = {2, 2, 2};
+    engine().Frame();
+    EXPECT_EQ(Take(), (Lines{"4 zone enter ball", "4 ball enter zone"}));
+}
