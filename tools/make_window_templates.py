@@ -146,7 +146,13 @@ def result_window(name, header, header_color, decoration, buttons):
         node("trail_img", [rect((1, 0.5), (90, 0), (128, 128)), image(WHITE, "icons/trail2", raycast=False)],
              scale=(0.5, 0.5, 0)),
     ])
-    card = node("bg", [rect((0.5, 0.5), (0, -20), (900, 1240)), image(CREAM, "ui/panel")], [
+    # The card pops in and the screen dims over a moment (real time), so what ended the level
+    # (the gift's burst, the fruit that got past) is still seen as the window opens.
+    pop = {"type": "TweenAnimation", "kind": "localScale", "from": [0.7, 0.7, 1], "to": [1, 1, 1],
+           "duration": 0.35, "ease": "OutBack", "loops": 1, "playOnEnable": True, "useRealTime": True}
+    dim_in = {"type": "TweenAnimation", "kind": "alpha", "from": [0, 0, 0, 0], "to": [0, 0, 0, int(DIM[7:], 16) / 255],
+              "duration": 0.45, "ease": "OutQuad", "loops": 1, "playOnEnable": True, "useRealTime": True}
+    card = node("bg", [rect((0.5, 0.5), (0, -20), (900, 1240)), image(CREAM, "ui/panel"), pop], [
         node("header", [rect((0.5, 1), (0, 0), (800, 156)), image(header_color, "ui/button", raycast=False)], [
             label("label", header, 66),
         ]),
@@ -158,7 +164,7 @@ def result_window(name, header, header_color, decoration, buttons):
         slider,
         *buttons,
     ])
-    write(name, node(name, [stretch(), image(DIM)], [card]))
+    write(name, node(name, [stretch(), image(DIM), dim_in], [card]))
 
 
 def tip():

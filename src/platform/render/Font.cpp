@@ -298,7 +298,7 @@ const Font::Glyph& Font::Bake(int glyph) {
             }
             shelfX_ += w + 1;
             shelfHeight_ = std::max(shelfHeight_, h);
-            ++atlas_->version;
+            atlas_->MarkRowsChanged(g.atlasY, g.atlasY + h);
         } else if (!atlasFullLogged_) {
             atlasFullLogged_ = true;
             Debug::LogWarning("font " + name_ + ": glyph atlas is full, new glyphs are not drawn");
@@ -306,6 +306,20 @@ const Font::Glyph& Font::Bake(int glyph) {
         stbtt_FreeSDF(sdf, nullptr);
     }
     return glyphs_.emplace(glyph, g).first->second;
+}
+
+void Font::Prepare(const std::string& text) {
+    for (uint32_t cp : DecodeUtf8(text))
+        if (int g = GlyphIndex(IsSpace(cp) ? ' ' : cp); g != 0) Bake(g);
+}
+
+const std::string& Font::PrintableAscii() {
+    static const std::string chars = [] {
+        std::string s;
+        for (char c = ' '; c <= '~'; ++c) s += c;
+        return s;
+    }();
+    return chars;
 }
 
 std::vector<Font::GlyphQuad> Font::Layout(const std::string& text, float size, const ScreenRect& rect,

@@ -79,6 +79,11 @@ public:
     /// into the atlas. Glyphs the font lacks draw nothing and take no room.
     std::vector<GlyphQuad> Layout(const std::string& text, float size, const ScreenRect& rect, HorizontalAlign h,
                                   VerticalAlign v, bool wrap);
+    /// Bakes the glyphs of `text` into the atlas now, so later layouts of it change no pixels
+    /// of the atlas (a renderer calls it up front for the characters text usually shows).
+    void Prepare(const std::string& text);
+    /// Printable ASCII, space to tilde: what prepared fonts bake up front.
+    static const std::string& PrintableAscii();
     /// The glyph atlas: white pixels whose alpha is the distance field (0.5 on the outline).
     const std::shared_ptr<Picture>& atlas() const { return atlas_; }
     /// Texture coordinate of a solid white patch of the atlas, so untextured quads can be drawn

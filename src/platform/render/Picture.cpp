@@ -3,6 +3,7 @@
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -51,6 +52,14 @@ Picture::Picture(int w, int h, const Color& fill) : width(w > 0 ? w : 0), height
     pixels.resize(static_cast<size_t>(width) * height * 4);
     uint8_t px[4] = {Color::ToByte(fill.r), Color::ToByte(fill.g), Color::ToByte(fill.b), Color::ToByte(fill.a)};
     for (size_t i = 0; i < pixels.size(); i += 4) std::memcpy(&pixels[i], px, 4);
+}
+
+void Picture::MarkRowsChanged(int top, int bottom) {
+    // Rows start at the version they were last seen in, so a copy older than that still
+    // refreshes whatever changed before rows were tracked.
+    if (rowVersions.size() != static_cast<size_t>(std::max(height, 0))) rowVersions.assign(std::max(height, 0), version);
+    ++version;
+    for (int y = std::max(top, 0); y < std::min(bottom, height); ++y) rowVersions[y] = version;
 }
 
 Color Picture::GetPixel(int x, int y) const {

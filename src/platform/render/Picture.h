@@ -23,6 +23,11 @@ public:
     std::vector<uint8_t> pixels;
     /// Changes whenever the pixels change, so GPU copies know to refresh.
     uint64_t version = 0;
+    /// Optional, for pictures changed a few rows at a time (a font atlas): when it holds one
+    /// entry per row, each is the `version` at which that row last changed, and a GPU copy at an
+    /// older version refreshes only the rows newer than it. Left empty, any change refreshes the
+    /// whole picture. Once filled, every change must go through MarkRowsChanged.
+    std::vector<uint64_t> rowVersions;
 
     Picture() = default;
     /// A picture of the given size filled with one colour.
@@ -34,6 +39,9 @@ public:
     Color GetPixel(int x, int y) const;
     /// Sets the pixel at (x, y), y counted from the top (does not bump `version`).
     void SetPixel(int x, int y, const Color& c);
+    /// Bumps `version` and records rows [top, bottom) (y from the top, clamped to the picture)
+    /// as changed in it, starting `rowVersions` if it is empty.
+    void MarkRowsChanged(int top, int bottom);
 
     /// Loads a PNG (any channel count, converted to RGBA8); throws std::runtime_error naming
     /// the file when it is missing or cannot be decoded.

@@ -2,6 +2,7 @@
 
 #include "platform/render/Color.h"
 #include "platform/scene/Component.h"
+#include "platform/tween/ColorTarget.h"
 
 namespace platform {
 
@@ -13,8 +14,9 @@ class UiDrawList;
 ///
 /// The colour drawn is `color` times the tint a Selectable puts on its target graphic (white
 /// when none). A graphic can be hidden without being disabled (a toggle's check mark), which
-/// keeps its own enabled flag for the game.
-class Graphic : public Component {
+/// keeps its own enabled flag for the game. A TweenAnimation of kind colour or alpha animates
+/// `color`.
+class Graphic : public Component, public ColorTarget {
 public:
     static const char* StaticTypeName() { return "Graphic"; }
 
@@ -34,6 +36,9 @@ public:
     void SetShown(bool shown) { shown_ = shown; }
     /// `color` times `tint`.
     Color drawnColor() const;
+
+    Vector4 GetTweenColor() const override { return {color_.r, color_.g, color_.b, color_.a}; }
+    void SetTweenColor(const Vector4& c) override { color_ = Color(c.x, c.y, c.z, c.w); }
 
     /// The RectTransform on this object, or null.
     RectTransform* rectTransform() const;

@@ -156,6 +156,24 @@ TEST_F(FontTest, GlyphsAreBakedOnceIntoTheAtlas) {
     EXPECT_GT(inside, 9 + 20) << "more than the white patch is inside a glyph";
 }
 
+TEST_F(FontTest, PreparedTextLaysOutWithoutChangingTheAtlasAndNewGlyphsMarkOnlyTheirRows) {
+    auto font = Font::Load(std::string(ORCHARD_TEST_CONTENT_DIR) + "/fonts/DejaVuSans.ttf");
+    font->Prepare(Font::PrintableAscii());
+    EXPECT_EQ(font->BakedGlyphCount(), Font::PrintableAscii().size()) << "space to tilde, each once";
+    const uint64_t version = font->atlas()->version;
+    font->Layout("Level 42: 1,250 coins! (x3) ~best~", 40, {0, 0, 900, 60}, HorizontalAlign::Left, VerticalAlign::Top, false);
+    EXPECT_EQ(font->atlas()->version, version) << "no glyph of the text was baked again";
+
+    auto fresh = Font::Load(std::string(ORCHARD_TEST_CONTENT_DIR) + "/fonts/DejaVuSans.ttf");
+    fresh->Layout("A", 40, {0, 0, 900, 60}, HorizontalAlign::Left, VerticalAlign::Top, false);
+    fresh->Layout("AW", 40, {0, 0, 900, 60}, HorizontalAlign::Left, VerticalAlign::Top, false);
+    const Picture& atlas = *fresh->atlas();
+    ASSERT_EQ(atlas.rowVersions.size(), static_cast<size_t>(atlas.height));
+    const auto changed = std::count(atlas.rowVersions.begin(), atlas.rowVersions.end(), atlas.version);
+    EXPECT_GT(changed, 10) << "the new glyph's rows";
+    EXPECT_LT(changed, 100) << "and no others";
+}
+
 TEST_F(FontTest, BadFontFilesAreReportedByName) {
     for (const std::string& path : {std::string("/no/such/font.ttf"), std::string(ORCHARD_TEST_CONTENT_DIR) + "/fonts/LICENSE-DejaVu.txt"}) {
         try {

@@ -85,3 +85,14 @@ TEST_F(PictureTest, TruncatedOrOversizedPicturesAreRefusedByName) {
 }
 
 }  // namespace
+
+TEST(PictureRows, ChangedRowsAreNewerThanEveryCopyAndUntrackedChangesStayVisible) {
+    Picture p(4, 6);
+    p.version = 5;  // changed whole before rows were tracked: a copy older than 5 must refresh every row
+    p.MarkRowsChanged(2, 4);
+    EXPECT_EQ(p.version, 6u);
+    EXPECT_EQ(p.rowVersions, (std::vector<uint64_t>{5, 5, 6, 6, 5, 5}));
+    p.MarkRowsChanged(-3, 1);  // clamped to the picture
+    p.MarkRowsChanged(5, 99);
+    EXPECT_EQ(p.rowVersions, (std::vector<uint64_t>{7, 5, 6, 6, 5, 8}));
+}

@@ -2,7 +2,9 @@
 
 #include <memory>
 
+#include "platform/tween/TweenAnimation.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
 #include "support/UiFixture.h"
 
 using namespace platform;
@@ -68,4 +70,29 @@ TEST_F(ImageTest, TheDrawnColourIsTheColourTimesTheTint) {
     image->SetColor(Color{1, 0.5f, 0.25f, 1});
     image->SetTint(Color{0.5f, 0.5f, 1, 0.5f});
     EXPECT_EQ(image->drawnColor(), (Color{0.5f, 0.25f, 0.25f, 0.5f}));
+}
+
+// A window's dimmed backdrop and captions fade with a TweenAnimation: pictures and texts both
+// take the colour and alpha kinds.
+TEST_F(ImageTest, AnAlphaTweenFadesPicturesAndTexts) {
+    RectTransform& a = AddRect(canvasObject(), "backdrop");
+    RectTransform& b = AddRect(canvasObject(), "caption");
+    Graphic* graphics[] = {a.gameObject().AddComponent<Image>(), b.gameObject().AddComponent<Text>()};
+    for (Graphic* g : graphics) {
+        g->SetColor(Color{0.2f, 0.4f, 0.6f, 1});
+        auto* fade = g->gameObject().AddComponent<TweenAnimation>();
+        fade->kind = TweenAnimation::Kind::Alpha;
+        fade->from = {0, 0, 0, 0};
+        fade->to = {0, 0, 0, 0.8f};
+        fade->duration = 0.5f;
+        fade->ease = Ease::Linear;
+        fade->Restart();
+    }
+    engine().RunFor(0.25f);
+    for (Graphic* g : graphics) {
+        EXPECT_NEAR(g->color().a, 0.4f, 1e-3) << g->gameObject().name();
+        EXPECT_EQ(g->color().b, 0.6f) << "only the alpha changes";
+    }
+    engine().RunFor(0.3f);
+    for (Graphic* g : graphics) EXPECT_NEAR(g->color().a, 0.8f, 1e-4);
 }

@@ -284,16 +284,26 @@ std::vector<char> GlMeshBatches::MergeSmallMeshes() {
                 const Vector3 n0 = Vector3::Cross(c1, c2) * side, n1 = Vector3::Cross(c2, c0) * side,
                               n2 = Vector3::Cross(c0, c1) * side;
                 const Vector3 t{m[12], m[13], m[14]};
+                // Written in place (the vectors keep their capacity between frames): moving the
+                // pieces is the bulk of this pass, and a push_back per vertex doubled it.
+                const size_t first = mergedVertices_.size();
+                mergedVertices_.resize(first + mesh.vertices.size());
+                MeshVertex* out = mergedVertices_.data() + first;
                 for (const MeshVertex& v : mesh.vertices) {
                     const Vector3& p = v.position;
                     const Vector3& n = v.normal;
-                    mergedVertices_.push_back(
-                        {c0 * p.x + c1 * p.y + c2 * p.z + t, n0 * n.x + n1 * n.y + n2 * n.z, v.uv});
+                    out->position = c0 * p.x + c1 * p.y + c2 * p.z + t;
+                    out->normal = n0 * n.x + n1 * n.y + n2 * n.z;
+                    out->uv = v.uv;
+                    ++out;
                 }
             }
             const Key& k = bucketKeys_[b];
-            for (uint32_t i = k.indexStart; i < k.indexStart + k.indexCount; ++i)
-                mergedIndices_.push_back(at->second + mesh.indices[i]);
+            const size_t firstIndex = mergedIndices_.size();
+            mergedIndices_.resize(firstIndex + k.indexCount);
+            uint32_t* outIndex = mergedIndices_.data() + firstIndex;
+            const uint32_t* in = mesh.indices.data() + k.indexStart;
+            for (uint32_t i = 0; i < k.indexCount; ++i) outIndex[i] = at->second + in[i];
         }
         const Key& k = *look.key;
         Key key{&merged_, indexStart, static_cast<uint32_t>(mergedIndices_.size()) - indexStart, k.texture, k.lit,
@@ -361,7 +371,7 @@ void GlMeshBatches::Draw(const RenderList& list, GlPrograms& programs, GLuint sa
     glActiveTexture(GL_TEXTURE0);
     glBindSampler(0, sampler);
 
-    GLuint boundTexture = 0;
+    GLuint boundTexture = 0, boundVao = 0;
     int boundLit = -1, boundMirrored = -1;
     for (size_t b = begin; b < end; ++b) {
         const Batch& batch = batches_[b];
@@ -370,16 +380,22 @@ void GlMeshBatches::Draw(const RenderList& list, GlPrograms& programs, GLuint sa
         if (static_cast<int>(k.lit) != boundLit) programs.Set(GlUniform::Lit, boundLit = k.lit ? 1 : 0);
         // A mirroring matrix reverses the winding on screen.
         if (static_cast<int>(k.mirrored) != boundMirrored) glFrontFace((boundMirrored = k.mirrored) ? GL_CCW : GL_CW);
-        glBindVertexArray(k.mesh->vao);
-        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+        if (k.mesh->vao != boundVao) glBindVertexArray(boundVao = k.mesh->vao);
+        // The attributes keep pointing into the same buffer object from frame to frame (its
+        // storage is replaced, its name stays), so a mesh whose instances start where they did
+        // last time needs no new pointers: re-pointing costs the driver a revalidation.
         const size_t base = batch.first * sizeof(InstanceData);
-        for (GLuint c = 0; c < 4; ++c)
-            glVertexAttribPointer(A::kModel0 + c, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
-                                  reinterpret_cast<void*>(base + c * 16));
-        glVertexAttribPointer(A::kColor, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
-                              reinterpret_cast<void*>(base + offsetof(InstanceData, color)));
-        glVertexAttribPointer(A::kEmission, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
-                              reinterpret_cast<void*>(base + offsetof(InstanceData, emission)));
+        if (k.mesh->instanceBase != base) {
+            k.mesh->instanceBase = base;
+            glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+            for (GLuint c = 0; c < 4; ++c)
+                glVertexAttribPointer(A::kModel0 + c, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+                                      reinterpret_cast<void*>(base + c * 16));
+            glVertexAttribPointer(A::kColor, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+                                  reinterpret_cast<void*>(base + offsetof(InstanceData, color)));
+            glVertexAttribPointer(A::kEmission, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+                                  reinterpret_cast<void*>(base + offsetof(InstanceData, emission)));
+        }
         glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(k.indexCount), GL_UNSIGNED_INT,
                                 reinterpret_cast<void*>(static_cast<size_t>(k.indexStart) * 4),
                                 static_cast<GLsizei>(batch.count));

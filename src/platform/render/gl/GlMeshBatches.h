@@ -63,7 +63,11 @@ private:
         std::vector<Mesh::SubMesh> subMeshes;
         bool valid = false;
         uint64_t lastUsed = 0;
+        /// Byte offset into the instance buffer the vertex array's per-instance attributes point
+        /// at now; a draw from the same offset leaves them alone.
+        size_t instanceBase = kNoInstanceBase;
     };
+    static constexpr size_t kNoInstanceBase = ~size_t{0};
     /// One record per drawn instance; the layout is the mesh shader's per-instance attributes.
     struct InstanceData {
         float model[16];

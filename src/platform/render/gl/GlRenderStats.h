@@ -14,6 +14,8 @@ struct GlRenderStats {
     int culled = 0;
     int meshUploads = 0;
     int textureUploads = 0;
+    /// Rows of pictures sent to the GPU: whole pictures, and the changed rows of a refresh.
+    int textureRows = 0;
     /// Shader programs built by this frame (before its first draw).
     int programsBuilt = 0;
     size_t cachedMeshes = 0;

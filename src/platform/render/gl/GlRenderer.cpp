@@ -104,6 +104,7 @@ void GlRenderer::Render(const RenderList& list, int width, int height) {
     meshes_->Evict(frameNumber_, kEvictAfterFrames);
     textures_->Evict(kEvictPicturesAfterFrames);
     stats_.textureUploads = textures_->Uploads();
+    stats_.textureRows = textures_->RowsUploaded();
     stats_.cachedMeshes = meshes_->Cached();
     stats_.cachedTextures = textures_->Cached();
 #ifdef __EMSCRIPTEN__

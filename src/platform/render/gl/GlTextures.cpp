@@ -1,5 +1,6 @@
 #include "platform/render/gl/GlTextures.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -59,6 +60,33 @@ GlTextures::~GlTextures() {
 void GlTextures::BeginFrame(uint64_t frame) {
     frame_ = frame;
     uploads_ = 0;
+    rowsUploaded_ = 0;
+}
+
+bool GlTextures::UploadChangedRows(const Picture& image, GpuTexture& t, bool mipmaps) {
+    if (mipmaps || t.mipmapped || t.owner.expired() || t.width != image.width || t.height != image.height ||
+        image.rowVersions.size() != static_cast<size_t>(image.height))
+        return false;
+    int top = image.height, bottom = 0;
+    for (int y = 0; y < image.height; ++y) {
+        if (image.rowVersions[y] <= t.version) continue;
+        top = std::min(top, y);
+        bottom = y + 1;
+    }
+    t.version = image.version;
+    if (top >= bottom) return true;
+    // Picture rows [top, bottom) are texture rows [height - bottom, height - top), bottom row first.
+    const size_t rowBytes = static_cast<size_t>(image.width) * 4;
+    std::vector<uint8_t> flipped(rowBytes * (bottom - top));
+    for (int y = top; y < bottom; ++y)
+        std::memcpy(&flipped[rowBytes * (bottom - 1 - y)], &image.pixels[rowBytes * y], rowBytes);
+    glBindTexture(GL_TEXTURE_2D, t.texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, image.height - bottom, image.width, bottom - top, GL_RGBA, GL_UNSIGNED_BYTE,
+                    flipped.data());
+    ++uploads_;
+    rowsUploaded_ += bottom - top;
+    return true;
 }
 
 GLuint GlTextures::TextureFor(const Picture* image, const std::shared_ptr<const Picture>& owner, bool upload,
@@ -74,7 +102,10 @@ GLuint GlTextures::TextureFor(const Picture* image, const std::shared_ptr<const 
     t.lastUsed = frame_;
     if (!t.owner.expired() && t.version == image->version && (t.mipmapped || !mipmaps)) return t.texture;
     if (!upload) return t.texture;
+    if (UploadChangedRows(*image, t, mipmaps)) return t.texture;
     t.owner = owner;
+    t.width = image->width;
+    t.height = image->height;
     t.version = image->version;
     t.mipmapped = mipmaps;
     // Rows go up bottom row first so texture coordinate (0, 0) is the picture's bottom-left.
@@ -99,6 +130,7 @@ GLuint GlTextures::TextureFor(const Picture* image, const std::shared_ptr<const 
         h = halfH;
     }
     ++uploads_;
+    rowsUploaded_ += image->height;
     return t.texture;
 }
 

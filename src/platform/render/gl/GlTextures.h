@@ -41,8 +41,10 @@ public:
     GLuint MeshSampler() const { return meshSampler_; }
     /// Linear and clamped: the interface shows pictures once, at about their size.
     GLuint UiSampler() const { return uiSampler_; }
-    /// Pictures uploaded since BeginFrame.
+    /// Pictures uploaded since BeginFrame (a refresh of some rows counts as one).
     int Uploads() const { return uploads_; }
+    /// Rows sent since BeginFrame, whole pictures and refreshed rows alike.
+    int RowsUploaded() const { return rowsUploaded_; }
     size_t Cached() const { return textures_.size(); }
 
 private:
@@ -52,13 +54,19 @@ private:
         GLuint texture = 0;
         uint64_t lastUsed = 0;
         bool mipmapped = false;
+        int width = 0, height = 0;
     };
+
+    /// Sends only the rows of `image` newer than the copy's version, when the picture tracks
+    /// its rows and the copy can take them; false when the whole picture must go up.
+    bool UploadChangedRows(const Picture& image, GpuTexture& t, bool mipmaps);
 
     std::unordered_map<const Picture*, std::unique_ptr<GpuTexture>> textures_;
     GLuint white_ = 0;
     GLuint meshSampler_ = 0, uiSampler_ = 0;
     uint64_t frame_ = 0;
     int uploads_ = 0;
+    int rowsUploaded_ = 0;
 };
 
 }  // namespace platform

@@ -41,6 +41,14 @@ void GlUiBatches::SetFonts(std::shared_ptr<Font> regular, std::shared_ptr<Font> 
     regularFont_ = std::move(regular);
     boldFont_ = std::move(bold);
     fontsTried_ = true;
+    PrepareFonts();
+}
+
+void GlUiBatches::PrepareFonts() {
+    // Baked up front, the characters text usually shows never grow the atlas mid-game: their
+    // atlas goes up whole once, with the first text.
+    if (regularFont_) regularFont_->Prepare(Font::PrintableAscii());
+    if (boldFont_ && boldFont_ != regularFont_) boldFont_->Prepare(Font::PrintableAscii());
 }
 
 void GlUiBatches::LoadDefaultFonts() {
@@ -56,6 +64,7 @@ void GlUiBatches::LoadDefaultFonts() {
     } catch (const std::exception&) {
         boldFont_ = regularFont_;  // no bold face: bold text uses the regular one
     }
+    PrepareFonts();
 }
 
 Font* GlUiBatches::FontFor(const UiText& text) {

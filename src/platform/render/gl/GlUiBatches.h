@@ -67,6 +67,8 @@ private:
     void AddQuad(GLuint texture, const std::optional<ScreenRect>& clip, const Quad& q, const uint8_t rgba[4], float mode);
     Font* FontFor(const UiText& text);
     void LoadDefaultFonts();
+    /// Bakes printable ASCII into the fonts' atlases.
+    void PrepareFonts();
 
     GlQuadIndices& quads_;
     GLuint vao_ = 0, vbo_ = 0;

@@ -448,6 +448,47 @@ TEST_F(GlRendererTest, APictureShownAgainAfterAWhileIsNotUploadedAgain) {
     EXPECT_EQ(renderer_->LastStats().cachedTextures, 0u) << "a picture whose owners are gone leaves at once";
 }
 
+TEST_F(GlRendererTest, TheFontAtlasGoesUpOnceAndANewGlyphSendsOnlyItsRows) {
+    PlainSky(Color::Black());
+    UiText text;
+    text.text = "Score 1234";
+    text.rect = {0, 100, 160, 60};
+    text.fontSize = 36;
+    list_.ui = {text};
+    Draw();
+    EXPECT_EQ(renderer_->LastStats().textureUploads, 1) << "the atlas goes up whole with the first text";
+    text.text = "Best 98765 Level ok!";
+    list_.ui = {text};
+    Draw();
+    EXPECT_EQ(renderer_->LastStats().textureUploads, 0) << "printable characters are baked up front";
+
+    // A font of the text's own bakes on first use: after the first upload a new glyph sends
+    // only the rows it lands on, and they land where a whole upload would put them.
+    text.font = Font::LoadDefault();
+    text.text = "A";
+    list_.ui = {text};
+    Draw();
+    EXPECT_EQ(renderer_->LastStats().textureRows, Font::kAtlasSize);
+    text.text = "AW";
+    list_.ui = {text};
+    const Frame refreshed = Draw();
+    EXPECT_EQ(renderer_->LastStats().textureUploads, 1);
+    EXPECT_GT(renderer_->LastStats().textureRows, 0);
+    EXPECT_LT(renderer_->LastStats().textureRows, 120) << "a shelf of glyphs, not the whole atlas";
+
+    std::string error;
+    auto fresh = GlRenderer::Create(&error);
+    ASSERT_TRUE(fresh) << error;
+    fresh->Render(list_, kWidth, kHeight);
+    EXPECT_EQ(fresh->LastStats().textureRows, Font::kAtlasSize) << "a new renderer sends its atlas whole";
+    Frame whole;
+    whole.width = kWidth;
+    whole.height = kHeight;
+    ASSERT_TRUE(fresh->ReadPixels(whole.rgba));
+    EXPECT_GT(refreshed.CountDifferent(0, 0, kWidth, kHeight, Color(0, 0, 0), 100.0f), 100) << "the glyphs show";
+    EXPECT_EQ(refreshed.rgba, whole.rgba) << "the refreshed rows hold the same pixels as a whole upload";
+}
+
 TEST_F(GlRendererTest, APictureTheInterfaceShowedGetsItsSmallerLevelsWhenASurfaceUsesIt) {
     auto picture = std::make_shared<Picture>(64, 64, Color(1, 0, 0));
     for (int y = 0; y < 64; ++y)
