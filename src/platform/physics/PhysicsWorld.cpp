@@ -442,16 +442,28 @@ bool PhysicsWorld::PairAlive(const TriggerPair& pair) const {
            !b->gameObject().isDestroying();
 }
 
+bool PhysicsWorld::Hears(const GameObject& target, uint8_t skip) {
+    for (const auto& c : target.components())
+        if (!(c->unusedHooks_ & skip)) return true;
+    return false;
+}
+
+bool PhysicsWorld::AnyoneHears(const TriggerPair& pair, uint8_t skip) {
+    if (!PairAlive(pair)) return false;
+    for (const Collider* side : {pair.a.get(), pair.b.get()}) {
+        const GameObject& object = side->gameObject();
+        if (Hears(object, skip)) return true;
+        const int32_t body = BodyOf(*side);
+        if (body >= 0 && bodies_[static_cast<size_t>(body)].object != &object &&
+            Hears(*bodies_[static_cast<size_t>(body)].object, skip))
+            return true;
+    }
+    return false;
+}
+
 template <typename Send>
 void PhysicsWorld::Deliver(GameObject& target, const TriggerPair& pair, uint8_t skip, Send&& send) {
-    bool any = false;
-    for (const auto& c : target.components()) {
-        if (!(c->unusedHooks_ & skip)) {
-            any = true;
-            break;
-        }
-    }
-    if (!any) return;
+    if (!Hears(target, skip)) return;
     // The handlers may add, remove or destroy components: work from weak handles.
     std::vector<Ref<Component>> receivers;
     receivers.swap(receiverScratch_);
@@ -506,8 +518,10 @@ void PhysicsWorld::Dispatch() {
                 case TriggerKind::Exit: c.OnTriggerExit(other); break;
             }
         };
-        // Only the handlers a component wrote itself hear of contacts going on.
+        // Only the handlers a component wrote itself hear of contacts going on; most such
+        // contacts have nobody to hear them.
         const uint8_t skip = kind == TriggerKind::Stay ? Component::kUnusedTriggerStay : 0;
+        if (kind == TriggerKind::Stay && !AnyoneHears(*pair, skip)) continue;
         DeliverToSide(pair->a, *pair, skip, [&](Component& c) { call(c, *pair->b.get()); });
         DeliverToSide(pair->b, *pair, skip, [&](Component& c) { call(c, *pair->a.get()); });
     }
