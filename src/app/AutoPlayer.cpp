@@ -145,9 +145,13 @@ void AutoPlayer::TrackPace(bool running) {
     }
     if (!running_) return;
     bool busy = false;
-    for (BezierMove* flight : GameObject::FindObjectsOfType<BezierMove>()) {
+    for (BezierMove* flight : GameObject::FindObjectsOfTypeAnyOrder<BezierMove>()) {
+        if (!flight->stepping()) continue;
         const FruitSliceable* sliceable = flight->gameObject().GetComponent<FruitSliceable>();
-        if (sliceable && sliceable->fruitType == FruitType::full && flight->stepping()) busy = true;
+        if (sliceable && sliceable->fruitType == FruitType::full) {
+            busy = true;
+            break;
+        }
     }
     if (GameObject* gift = GameObject::FindWithTag("gift")) {
         Camera* cam = Camera::main();

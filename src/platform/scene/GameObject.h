@@ -41,6 +41,10 @@ public:
     /// The first of FindObjectsOfType<T>(), or null.
     template <typename T>
     static T* FindObjectOfType();
+    /// The same components as FindObjectsOfType<T>() in no promised order, for callers to whom
+    /// order does not matter (it skips the hierarchy sort).
+    template <typename T>
+    static std::vector<T*> FindObjectsOfTypeAnyOrder();
 
     ~GameObject() override;
 
@@ -166,6 +170,16 @@ template <typename T>
 std::vector<T*> GameObject::FindObjectsOfType() {
     std::vector<Component*> found =
         Index().OfType(typeid(T), [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; });
+    std::vector<T*> out;
+    out.reserve(found.size());
+    for (Component* c : found) out.push_back(dynamic_cast<T*>(c));
+    return out;
+}
+
+template <typename T>
+std::vector<T*> GameObject::FindObjectsOfTypeAnyOrder() {
+    std::vector<Component*> found = Index().OfType(
+        typeid(T), [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; }, false);
     std::vector<T*> out;
     out.reserve(found.size());
     for (Component* c : found) out.push_back(dynamic_cast<T*>(c));

@@ -82,7 +82,7 @@ void SceneIndex::Erase(Component& c) {
     c.indexSlot_ = -1;
 }
 
-std::vector<Component*> SceneIndex::OfType(std::type_index type, TypeTest test) const {
+std::vector<Component*> SceneIndex::OfType(std::type_index type, TypeTest test, bool sorted) const {
     std::vector<int8_t>& passes = passes_[type];
     passes.resize(buckets_.size(), -1);
     std::vector<Component*> found;
@@ -93,7 +93,7 @@ std::vector<Component*> SceneIndex::OfType(std::type_index type, TypeTest test) 
         if (passes[b] < 0) passes[b] = test(*bucket.front()) ? 1 : 0;
         if (passes[b] == 1) found.insert(found.end(), bucket.begin(), bucket.end());
     }
-    if (found.size() > 1) SortByHierarchy(found);
+    if (sorted && found.size() > 1) SortByHierarchy(found);
     return found;
 }
 

@@ -42,7 +42,8 @@ public:
     void Clear();
 
     /// Indexed components passing `test`; `type` keys the cache of which component types pass.
-    std::vector<Component*> OfType(std::type_index type, TypeTest test) const;
+    /// Unsorted, they come grouped by dynamic type, in no promised order, without the sort.
+    std::vector<Component*> OfType(std::type_index type, TypeTest test, bool sorted = true) const;
     /// Indexed objects with this tag.
     std::vector<GameObject*> WithTag(const std::string& tag) const;
     /// The first of WithTag(tag), or null.

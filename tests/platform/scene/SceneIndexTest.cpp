@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -57,6 +59,12 @@ void ExpectQueriesMatchAWalk(const std::string& step) {
     EXPECT_EQ(GameObject::FindObjectsOfType<Round>(), WalkedOfType<Round>()) << step;
     EXPECT_EQ(GameObject::FindObjectsOfType<Square>(), WalkedOfType<Square>()) << step;
     EXPECT_EQ(GameObject::FindObjectsOfType<Transform>(), WalkedOfType<Transform>()) << step;
+    // The query in any order finds the same components.
+    auto asSet = [](std::vector<Shape*> v) {
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    EXPECT_EQ(asSet(GameObject::FindObjectsOfTypeAnyOrder<Shape>()), asSet(WalkedOfType<Shape>())) << step;
     EXPECT_EQ(GameObject::FindGameObjectsWithTag("fruit"), WalkedWithTag("fruit")) << step;
     std::vector<GameObject*> fruit = WalkedWithTag("fruit");
     EXPECT_EQ(GameObject::FindWithTag("fruit"), fruit.empty() ? nullptr : fruit.front()) << step;
