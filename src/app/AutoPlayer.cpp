@@ -299,20 +299,33 @@ void AutoPlayer::OnFrame() {
         }
     }
 
-    // The nearest thrown, whole fruit in front of the camera.
+    // The nearest thrown, whole fruit in front of the camera; of two as near, the first in the
+    // scene. By component, not by tag: slow motion may have taken the tag off a whole fruit.
+    // Where a fruit is comes first: its kind is looked up only for one that would be the best.
+    // The fruit are looked at in any order, and again in scene order only when two tie.
     GameObject* best = nullptr;
     float bestDistance = std::numeric_limits<float>::max();
-    // By component, not by tag: slow motion may have taken the tag off a whole fruit.
-    // Where a fruit is comes first: its kind is looked up only for one that would be the best.
-    for (Fruit* fruit : GameObject::FindObjectsOfType<Fruit>()) {
+    bool tie = false;
+    auto consider = [&](Fruit* fruit, bool ordered) {
         GameObject* go = &fruit->gameObject();
         const Vector3 at = go->transform().position();
         float d = Vector3::Distance(at, eye);
-        if (d >= bestDistance || cam->WorldToScreenPoint(at).z <= 0.3f) continue;
+        if (!ordered && std::isnan(d)) {
+            tie = true;  // no order among such: let the scene order decide
+            return;
+        }
+        if (d > bestDistance || (ordered && d == bestDistance) || cam->WorldToScreenPoint(at).z <= 0.3f) return;
         FruitSliceable* sliceable = go->GetComponent<FruitSliceable>();
-        if (!sliceable || sliceable->fruitType != FruitType::full) continue;
+        if (!sliceable || sliceable->fruitType != FruitType::full) return;
+        if (d == bestDistance) tie = true;
         best = go;
         bestDistance = d;
+    };
+    for (Fruit* fruit : GameObject::FindObjectsOfTypeAnyOrder<Fruit>()) consider(fruit, false);
+    if (tie) {
+        best = nullptr;
+        bestDistance = std::numeric_limits<float>::max();
+        for (Fruit* fruit : GameObject::FindObjectsOfType<Fruit>()) consider(fruit, true);
     }
     // The never-cutting bot holds the sword in a top corner all along, its blade pointing off the
     // screen: thrown fruit homes in on the middle of the view, so it never meets the sword there.
