@@ -243,8 +243,7 @@ void PhysicsWorld::UpdateShapes() {
         if (s.shapeStamp == 0 || !SameShape(shape, s.shape)) {
             s.shape = shape;
             s.shapeBounds = shape.bounds();
-            if (++nextShapeStamp_ == 0) nextShapeStamp_ = 1;
-            s.shapeStamp = nextShapeStamp_;
+            s.shapeStamp = ++nextShapeStamp_;
         }
         const Bounds& b = s.shapeBounds;
         Vector3 lo = b.min() - skin;

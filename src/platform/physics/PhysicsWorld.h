@@ -103,7 +103,7 @@ private:
         // The shape's world bounds, and a number that changes whenever the shape does, so that
         // a collider that did not move keeps its bounds and its trigger pairs' overlap results.
         Bounds shapeBounds;
-        uint32_t shapeStamp = 0;  // 0: not yet worked out
+        uint64_t shapeStamp = 0;  // 0: not yet worked out
     };
     struct BodySlot {
         Rigidbody* body = nullptr;
@@ -127,8 +127,8 @@ private:
     struct KeptTrigger {
         TriggerPair pair;
         uint64_t seenStep = 0;
-        uint32_t stampLo = 0;  // the shapes' stamps when it was last found overlapping
-        uint32_t stampHi = 0;
+        uint64_t stampLo = 0;  // the shapes' stamps when it was last found overlapping
+        uint64_t stampHi = 0;
     };
     enum class TriggerKind { Exit, Enter, Stay };  // also the order of sending
     // Enter and stay point into triggers_ (its entries stay put until the next step decides),
@@ -181,7 +181,7 @@ private:
     std::vector<CollisionCandidate> collisionCandidates_;
     std::unordered_map<uint64_t, KeptTrigger> triggers_;
     uint64_t step_ = 0;
-    uint32_t nextShapeStamp_ = 1;
+    uint64_t nextShapeStamp_ = 0;  // 64 bits: never wraps, so a stamp never comes back
     std::unordered_set<uint64_t> contacts_;
     std::unordered_set<uint64_t> nextContacts_;
     std::vector<TriggerEvent> triggerEvents_;
