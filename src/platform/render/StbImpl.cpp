@@ -7,18 +7,21 @@
 #ifndef __EMSCRIPTEN__
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
 
-// PNGs are written through zlib at its fastest level: stb's own compressor took ~0.1 s for one
-// 540 x 1080 screenshot, zlib ~0.02 s, and its files are smaller too. Null when zlib fails, which
-// stb reports as a failed write.
-unsigned char* ZlibCompress(unsigned char* data, int length, int* outLength, int /*quality*/) {
+// PNGs are written through zlib: stb's own compressor took ~0.1 s for one 540 x 1080 screenshot,
+// zlib at its fastest level ~0.02 s, and its files are smaller too. A writer that asks for more
+// than stb's default level (8), as the content tools do for the smallest files, gets that level.
+// Null when zlib fails, which stb reports as a failed write.
+unsigned char* ZlibCompress(unsigned char* data, int length, int* outLength, int quality) {
+    const int level = quality > 8 ? std::min(quality, Z_BEST_COMPRESSION) : Z_BEST_SPEED;
     uLongf size = compressBound(static_cast<uLong>(length));
     auto* out = static_cast<unsigned char*>(std::malloc(size));
     if (!out) return nullptr;
-    if (compress2(out, &size, data, static_cast<uLong>(length), Z_BEST_SPEED) != Z_OK) {
+    if (compress2(out, &size, data, static_cast<uLong>(length), level) != Z_OK) {
         std::free(out);
         return nullptr;
     }
