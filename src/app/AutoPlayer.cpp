@@ -302,7 +302,8 @@ void AutoPlayer::OnFrame() {
     // The nearest thrown, whole fruit in front of the camera; of two as near, the first in the
     // scene. By component, not by tag: slow motion may have taken the tag off a whole fruit.
     // Where a fruit is comes first: its kind is looked up only for one that would be the best.
-    // The fruit are looked at in any order, and again in scene order only when two tie.
+    // The fruit are looked at in any order, and again in scene order only when two tie. A fruit
+    // whose distance is not a number is never the best.
     GameObject* best = nullptr;
     float bestDistance = std::numeric_limits<float>::max();
     bool tie = false;
@@ -310,11 +311,7 @@ void AutoPlayer::OnFrame() {
         GameObject* go = &fruit->gameObject();
         const Vector3 at = go->transform().position();
         float d = Vector3::Distance(at, eye);
-        if (!ordered && std::isnan(d)) {
-            tie = true;  // no order among such: let the scene order decide
-            return;
-        }
-        if (d > bestDistance || (ordered && d == bestDistance) || cam->WorldToScreenPoint(at).z <= 0.3f) return;
+        if (!(d <= bestDistance) || (ordered && d == bestDistance) || cam->WorldToScreenPoint(at).z <= 0.3f) return;
         FruitSliceable* sliceable = go->GetComponent<FruitSliceable>();
         if (!sliceable || sliceable->fruitType != FruitType::full) return;
         if (d == bestDistance) tie = true;

@@ -64,7 +64,6 @@ void GiftBurstFeedback::OnLateFrame() {
             chunks_.erase(chunks_.begin() + static_cast<std::ptrdiff_t>(i));
             continue;
         }
-        c.age += dt;
         c.velocity.y += kGravity * dt;
         t->SetPosition(t->position() + c.velocity * dt);
         t->SetRotation(platform::Quaternion::AngleAxis(c.spin * dt, c.spinAxis) * t->rotation());

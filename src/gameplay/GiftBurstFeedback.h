@@ -39,7 +39,6 @@ private:
         platform::Vector3 velocity;
         platform::Vector3 spinAxis;
         float spin = 0.0f;
-        float age = 0.0f;
     };
 
     void Throw();

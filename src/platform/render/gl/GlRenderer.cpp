@@ -1,5 +1,6 @@
 #include "platform/render/gl/GlRenderer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -50,8 +51,9 @@ int GlRenderer::ProgramsBuilt() const { return programs_->builtCount(); }
 double GlRenderer::ProgramSeconds() const { return programs_->buildSeconds(); }
 
 void GlRenderer::Prepare(const RenderList& list) {
-    bool shadows = false;
-    for (const DrawItem& item : list.items) shadows = shadows || item.castShadow;
+    if (programs_->builtCount() == static_cast<int>(GlProgramId::Count)) return;
+    const bool shadows =
+        std::any_of(list.items.begin(), list.items.end(), [](const DrawItem& item) { return item.castShadow; });
     const std::pair<GlProgramId, bool> needs[] = {
         {GlProgramId::Sky, true},
         {GlProgramId::Mesh, !list.items.empty()},
