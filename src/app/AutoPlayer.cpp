@@ -125,6 +125,15 @@ void AutoPlayer::OnGiftHit() {
 // Slow motion is read off the engine once a frame; the pace of the run (seconds
 // to the first throw, the longest stretch with no whole fruit in flight and the gift not yet
 // reached) is followed here too.
+bool AutoPlayer::WholeFruitInFlight() {
+    for (BezierMove* flight : GameObject::FindObjectsOfTypeAnyOrder<BezierMove>()) {
+        if (!flight->stepping()) continue;
+        const FruitSliceable* sliceable = flight->gameObject().GetComponent<FruitSliceable>();
+        if (sliceable && sliceable->fruitType == FruitType::full) return true;
+    }
+    return false;
+}
+
 void AutoPlayer::TrackPace(bool running) {
     if (!watching_) return;
     char text[128];
@@ -144,15 +153,7 @@ void AutoPlayer::TrackPace(bool running) {
         Line(text);
     }
     if (!running_) return;
-    bool busy = false;
-    for (BezierMove* flight : GameObject::FindObjectsOfTypeAnyOrder<BezierMove>()) {
-        if (!flight->stepping()) continue;
-        const FruitSliceable* sliceable = flight->gameObject().GetComponent<FruitSliceable>();
-        if (sliceable && sliceable->fruitType == FruitType::full) {
-            busy = true;
-            break;
-        }
-    }
+    bool busy = WholeFruitInFlight();
     if (GameObject* gift = GameObject::FindWithTag("gift")) {
         Camera* cam = Camera::main();
         if (cam && Vector3::Distance(gift->transform().position(), cam->transform().position()) < 7.0f) busy = true;

@@ -36,6 +36,10 @@ public:
     int won() const { return won_; }
     int lost() const { return lost_; }
 
+    /// Whether a whole fruit is flying its homing path (a thrown one, not one still in a hand or
+    /// dropped from its flight by a cut).
+    static bool WholeFruitInFlight();
+
 private:
     void OnWin();
     void OnLose();

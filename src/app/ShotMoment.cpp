@@ -6,7 +6,6 @@
 #include "core/RefHolder.h"
 #include "gameplay/FruitSliceable.h"
 #include "gameplay/GiftFruit.h"
-#include "level/BezierMove.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/GameObject.h"
 #include "platform/time/Time.h"
@@ -35,17 +34,8 @@ constexpr Named kMoments[] = {
 
 constexpr int kMostFramesAfter = 100000;
 
-// A whole fruit flying its homing path (a thrown one, not one still in a hand or dropped).
-bool FruitInFlight() {
-    for (BezierMove* flight : GameObject::FindObjectsOfType<BezierMove>()) {
-        const FruitSliceable* sliceable = flight->gameObject().GetComponent<FruitSliceable>();
-        if (sliceable && sliceable->fruitType == FruitType::full && flight->stepping()) return true;
-    }
-    return false;
-}
-
 bool PieceAlive() {
-    for (FruitSliceable* sliceable : GameObject::FindObjectsOfType<FruitSliceable>())
+    for (FruitSliceable* sliceable : GameObject::FindObjectsOfTypeAnyOrder<FruitSliceable>())
         if (sliceable->fruitType == FruitType::huff) return true;
     return false;
 }
@@ -114,7 +104,7 @@ bool ShotMoment::Happened() {
         case Kind::ready:
             return gm.gameState == GameState::ready && gm.levelRoot() && RefHolder::Instance().canStart;
         case Kind::run: return gm.gameState == GameState::running;
-        case Kind::thrown: return FruitInFlight();
+        case Kind::thrown: return AutoPlayer::WholeFruitInFlight();
         case Kind::cut: return PieceAlive();
         case Kind::slow: return platform::Time::timeScale() < 1.0f;
         case Kind::gift: {

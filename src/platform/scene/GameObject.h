@@ -146,6 +146,9 @@ private:
     static void CollectAll(const std::vector<GameObject*>& roots, std::vector<GameObject*>& out, bool activeOnly);
     // The current engine's scene index.
     static SceneIndex& Index();
+    /// Components of type T of active scene objects, in hierarchy order when `sorted`.
+    template <typename T>
+    static std::vector<T*> FindAll(bool sorted);
     void RefreshActive(bool parentActive);
     void Awaken();
     void ActivateComponents();
@@ -167,9 +170,9 @@ private:
 };
 
 template <typename T>
-std::vector<T*> GameObject::FindObjectsOfType() {
-    std::vector<Component*> found =
-        Index().OfType(typeid(T), [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; });
+std::vector<T*> GameObject::FindAll(bool sorted) {
+    std::vector<Component*> found = Index().OfType(
+        typeid(T), [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; }, sorted);
     std::vector<T*> out;
     out.reserve(found.size());
     for (Component* c : found) out.push_back(dynamic_cast<T*>(c));
@@ -177,13 +180,13 @@ std::vector<T*> GameObject::FindObjectsOfType() {
 }
 
 template <typename T>
+std::vector<T*> GameObject::FindObjectsOfType() {
+    return FindAll<T>(true);
+}
+
+template <typename T>
 std::vector<T*> GameObject::FindObjectsOfTypeAnyOrder() {
-    std::vector<Component*> found = Index().OfType(
-        typeid(T), [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; }, false);
-    std::vector<T*> out;
-    out.reserve(found.size());
-    for (Component* c : found) out.push_back(dynamic_cast<T*>(c));
-    return out;
+    return FindAll<T>(false);
 }
 
 template <typename T>
