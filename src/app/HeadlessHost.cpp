@@ -15,10 +15,7 @@ int HeadlessHost::Run(int frames) {
     if (startup_) startup_->Lap(Phase::Game);
     const double decodedBefore = platform::ContentStore::Current().decodeSeconds();
     if (bootScene_) bootScene_();
-    if (startup_) {
-        startup_->Lap(Phase::Game);
-        startup_->Move(Phase::Game, Phase::Content, platform::ContentStore::Current().decodeSeconds() - decodedBefore);
-    }
+    if (startup_) startup_->BootDone(platform::ContentStore::Current().decodeSeconds() - decodedBefore);
     for (int i = 0; frames < 0 || i < frames; ++i) {
         if (QuitSignal::Raised() || engine_.quitRequested()) break;
         if (stats_) stats_->BeginFrame();

@@ -53,18 +53,12 @@ bool OffscreenHost::Start(std::string* error) {
     platform::ContentStore& content = engine_.GetSystem<platform::ContentStore>();
     const double decodedBefore = content.decodeSeconds();
     if (bootScene_) bootScene_();
-    lap(Phase::Game);
-    if (startup_) startup_->Move(Phase::Game, Phase::Content, content.decodeSeconds() - decodedBefore);
+    if (startup_) startup_->BootDone(content.decodeSeconds() - decodedBefore);
     return true;
 }
 
 void OffscreenHost::FinishStartup() {
-    if (!startup_ || startup_->finished()) return;
-    using Phase = StartupSplit::Phase;
-    startup_->Lap(Phase::FirstFrame);
-    // Programs the first drawing built are shader time, not drawing time.
-    startup_->Move(Phase::FirstFrame, Phase::Shaders, renderer_->ProgramSeconds() - programSecondsAtStart_);
-    startup_->Finish();
+    if (startup_) startup_->FirstFrameDone(renderer_->ProgramSeconds() - programSecondsAtStart_);
 }
 
 void OffscreenHost::Step(int count) {

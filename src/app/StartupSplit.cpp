@@ -29,6 +29,18 @@ void StartupSplit::Move(Phase from, Phase to, double seconds) {
     ms_[static_cast<size_t>(to)] += moved;
 }
 
+void StartupSplit::BootDone(double decodedSeconds) {
+    Lap(Phase::Game);
+    Move(Phase::Game, Phase::Content, decodedSeconds);
+}
+
+void StartupSplit::FirstFrameDone(double programSeconds) {
+    if (finished_) return;
+    Lap(Phase::FirstFrame);
+    Move(Phase::FirstFrame, Phase::Shaders, programSeconds);
+    Finish();
+}
+
 void StartupSplit::Finish() {
     if (finished_) return;
     Lap(Phase::FirstFrame);

@@ -24,6 +24,12 @@ public:
     /// Ends the split at the first drawn frame (one last lap to FirstFrame) and logs it; later
     /// calls do nothing.
     void Finish();
+    /// Ends the game's step after the boot scene ran: the content decoded meanwhile
+    /// (`decodedSeconds`) counts as content, the rest as the game's own.
+    void BootDone(double decodedSeconds);
+    /// Ends the split when the first frame's pixels are done: the programs it built
+    /// (`programSeconds`) count as shader time, the rest as the drawing. Later calls do nothing.
+    void FirstFrameDone(double programSeconds);
 
     bool finished() const { return finished_; }
     double Ms(Phase phase) const { return ms_[static_cast<size_t>(phase)]; }

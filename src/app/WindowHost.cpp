@@ -56,8 +56,7 @@ int WindowHost::Run(const Options& options) {
         platform::ContentStore& content = engine_.GetSystem<platform::ContentStore>();
         const double decodedBefore = content.decodeSeconds();
         if (bootScene_) bootScene_();
-        lap(Phase::Game);
-        if (startup_) startup_->Move(Phase::Game, Phase::Content, content.decodeSeconds() - decodedBefore);
+        if (startup_) startup_->BootDone(content.decodeSeconds() - decodedBefore);
 
         while (options.frames < 0 || framesRun_ < options.frames) {
             window->PollEvents();
@@ -74,12 +73,8 @@ int WindowHost::Run(const Options& options) {
             framesRun_ = step.frames();
             if (stats_) stats_->EndFrame(renderer->LastStats().drawCalls, renderer->LastStats().textureUploads);
             window->SwapBuffers();
-            if (startup_ && !startup_->finished()) {
-                // The first frame is on screen: its programs count as shader time.
-                startup_->Lap(Phase::FirstFrame);
-                startup_->Move(Phase::FirstFrame, Phase::Shaders, renderer->ProgramSeconds() - programSecondsAtStart);
-                startup_->Finish();
-            }
+            // The first frame is on screen.
+            if (startup_) startup_->FirstFrameDone(renderer->ProgramSeconds() - programSecondsAtStart);
         }
         engine_.Quit();
     }
