@@ -114,12 +114,12 @@ void GM::PlaySound() {
     }
 }
 
-// The first result of a run stands until the next build: a loss heard while the win window
-// shows does nothing, and a win heard while the lose window shows is held for a revive.
 void GM::PlayEffect(const std::string& effect, float volume) {
     if (platform::AudioSource* source = audioSource.get()) sounds.Play(effect, *source, volume);
 }
 
+// The first result of a run stands until the next build: a loss heard while the win window
+// shows does nothing, and a win heard while the lose window shows is held for a revive.
 void GM::OnWin() {
     if (isOver) {
         if (lostRun_) winHeld_ = true;
