@@ -45,3 +45,23 @@ TEST(StartupSplitTest, LapsAddUpToTheTotalAndStopAtTheFirstFrame) {
         EXPECT_TRUE(line.contains(field)) << field;
     EXPECT_NEAR(line["startup_content_ms"].get<double>(), 4.0, 0.051);
 }
+
+// The hosts' two calls: after the boot scene the content it decoded leaves the game's step, and
+// when the first frame is done the programs it built leave the drawing's; the split ends once.
+TEST(StartupSplitTest, TheBootAndTheFirstFrameHandTheirLoadsAndProgramsOver) {
+    StartupSplit split;
+    Sleep(10);
+    split.BootDone(0.003);
+    Sleep(10);
+    split.FirstFrameDone(0.004);
+    const double total = split.TotalMs();
+    Sleep(5);
+    split.FirstFrameDone(0.004);
+
+    EXPECT_TRUE(split.finished());
+    EXPECT_DOUBLE_EQ(split.Ms(Phase::Content), 3.0);
+    EXPECT_DOUBLE_EQ(split.Ms(Phase::Shaders), 4.0);
+    EXPECT_GE(split.Ms(Phase::Game), 7.0 - 1e-9);
+    EXPECT_GE(split.Ms(Phase::FirstFrame), 6.0 - 1e-9);
+    EXPECT_DOUBLE_EQ(split.TotalMs(), total) << "a second first frame changed the split";
+}
