@@ -101,7 +101,8 @@ void RectTransform::RefreshLinks(const Component* leaving) {
     }
 }
 
-// A rectangle joining or leaving the tree changes the whole layout.
+// A rectangle joining or leaving the tree changes the whole layout, unless its object is being
+// destroyed (the UI system hears of that and drops it alone).
 void RectTransform::OnCreate() { UiSystem::MarkCurrentLayoutDirty(); }
 
 void RectTransform::OnEnable() {
@@ -112,10 +113,16 @@ void RectTransform::OnEnable() {
 // Switching the component itself off changes nothing (a rectangle has no "off"); going inactive
 // or being destroyed drops the links.
 void RectTransform::OnDisable() {
-    UiSystem::MarkCurrentLayoutDirty();
+    if (gameObject().isDestroying()) {
+        UiSystem::NoteDestroying(*this);
+    } else {
+        UiSystem::MarkCurrentLayoutDirty();
+    }
     RefreshLinks(enabled() ? this : nullptr);
 }
 
-void RectTransform::OnDestroy() { UiSystem::MarkCurrentLayoutDirty(); }
+void RectTransform::OnDestroy() {
+    if (!gameObject().isDestroying()) UiSystem::MarkCurrentLayoutDirty();
+}
 
 }  // namespace platform

@@ -153,6 +153,7 @@ private:
     uint64_t layoutPass_ = 0;
     // A placement input changed since the layout last placed this rectangle.
     bool moved_ = false;
+    int node_ = -1;  // place in the UI system's last layout
     Graphic* graphic_ = nullptr;
     Selectable* selectable_ = nullptr;
 };

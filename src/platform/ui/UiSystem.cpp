@@ -66,14 +66,71 @@ void UiSystem::SetDrawEnabled(bool on) {
     if (!on) drawList_.Clear();
 }
 
+// A destroyed object's rectangle leaves the tree with everything below it, and nothing else
+// moves: its nodes are dropped at the next layout. (Objects below it report themselves too; an
+// object without a rectangle holds no node.)
 void UiSystem::OnObjectDestroyed(GameObject& go) {
-    if (go.transform().layoutWatched_) layoutDirty_ = true;
+    if (layoutDirty_ || !go.transform().layoutWatched_) return;
+    if (RectTransform* rt = FindRect(go)) DropNodeOf(*rt);
+}
+
+void UiSystem::NoteDestroying(RectTransform& rt) {
+    if (Engine* engine = Engine::TryCurrent())
+        if (UiSystem* ui = engine->FindSystem<UiSystem>(); ui && !ui->layoutDirty_) ui->DropNodeOf(rt);
+}
+
+void UiSystem::DropNodeOf(RectTransform& rt) {
+    if (rt.node_ < 0 || static_cast<size_t>(rt.node_) >= nodes_.size()) return;
+    const Node& n = nodes_[static_cast<size_t>(rt.node_)];
+    if (n.rt != &rt) return;
+    if (n.root) {
+        layoutDirty_ = true;
+        return;
+    }
+    removed_.push_back(rt.node_);
 }
 
 void UiSystem::Layout() {
     const Engine& engine = Engine::Current();
     const int w = engine.screenWidth(), h = engine.screenHeight();
-    if (layoutDirty_ || w != laidWidth_ || h != laidHeight_ || !PlaceMoved()) LayoutAll(w, h);
+    if (layoutDirty_ || w != laidWidth_ || h != laidHeight_) {
+        LayoutAll(w, h);
+        return;
+    }
+    if (!removed_.empty()) DropRemoved();
+    if (!PlaceMoved()) LayoutAll(w, h);
+}
+
+// Drops the nodes of destroyed rectangles (never reading them: they may be freed by now) and
+// renumbers the rest, which keep their order.
+void UiSystem::DropRemoved() {
+    std::sort(removed_.begin(), removed_.end());
+    const size_t count = nodes_.size();
+    kept_.assign(count + 1, 0);
+    int until = 0;
+    for (int i : removed_) {
+        if (i < until) continue;
+        until = nodes_[static_cast<size_t>(i)].end;
+        for (int j = i; j < until; ++j) kept_[static_cast<size_t>(j)] = 1;
+    }
+    removed_.clear();
+    // kept_[x] becomes the number of nodes kept before x.
+    int before = 0;
+    for (size_t x = 0; x <= count; ++x) {
+        const int dropped = x < count ? kept_[x] : 0;
+        kept_[x] = before;
+        if (!dropped) ++before;
+    }
+    for (size_t k = 0; k < count; ++k) {
+        const bool drop = kept_[k + 1] == kept_[k];
+        if (drop) continue;
+        Node n = nodes_[k];
+        if (n.parent >= 0) n.parent = kept_[static_cast<size_t>(n.parent)];
+        n.end = kept_[static_cast<size_t>(n.end)];
+        n.rt->node_ = kept_[k];
+        nodes_[static_cast<size_t>(kept_[k])] = n;
+    }
+    nodes_.resize(static_cast<size_t>(kept_[count]));
 }
 
 void UiSystem::LayoutAll(int screenW, int screenH) {
@@ -83,6 +140,7 @@ void UiSystem::LayoutAll(int screenW, int screenH) {
     ++pass_;
     nodes_.clear();
     canvasAreas_.clear();
+    removed_.clear();
     ordered_ = canvases_;
     std::stable_sort(ordered_.begin(), ordered_.end(),
                      [](const Canvas* a, const Canvas* b) { return a->sortingOrder() < b->sortingOrder(); });
@@ -145,6 +203,7 @@ void UiSystem::LayoutChildren(const Transform& parent, const Rect& parentRect, c
 int UiSystem::AddNode(RectTransform& rt, const Transform& t, int parent, int canvas, bool root) {
     const int node = static_cast<int>(nodes_.size());
     nodes_.push_back({&rt, &t, parent, node + 1, canvas, root});
+    rt.node_ = node;
     return node;
 }
 

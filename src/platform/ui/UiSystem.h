@@ -33,9 +33,10 @@ class Transform;
 /// Layout works only on what changed since the last pass; otherwise the last pass's results
 /// stand. A RectTransform setter or a new pose of its Transform has that rectangle and everything
 /// below it placed again (by the same arithmetic, so the results are the same as a whole pass).
-/// The whole tree is laid out again when its shape may have changed: a UI object's parent,
-/// sibling order or active state, a RectTransform or Canvas coming or going, a canvas setting,
-/// a canvas's own rectangle, or the screen size.
+/// A destroyed object's rectangle is dropped with everything below it. The whole tree is laid
+/// out again when its shape may have changed otherwise: a UI object's parent, sibling order or
+/// active state, a RectTransform created, switched on or off or destroyed on its own, a Canvas
+/// coming or going, a canvas setting, a canvas's own rectangle, or the screen size.
 class UiSystem : public EngineSystem {
 public:
     /// The current engine's UI system.
@@ -57,6 +58,9 @@ public:
     /// MarkLayoutDirty() on the current engine's UI system, if there is one (a new system lays
     /// out everything at first anyway).
     static void MarkCurrentLayoutDirty();
+    /// The rectangle's object is being destroyed: the current UI system drops it, with what lies
+    /// below it, at the next layout (RectTransform calls this as it goes).
+    static void NoteDestroying(RectTransform& rt);
     /// The centre in screen pixels of a rectangle, laid out now; the point to press it at.
     /// Throws std::logic_error naming the object when it is not under an active canvas.
     Vector2 ScreenPointOf(const RectTransform& rt);
@@ -102,6 +106,8 @@ private:
     // Places the nodes that moved since the last pass, with everything below them; false when
     // a canvas's own rectangle moved (only a whole pass places that).
     bool PlaceMoved();
+    void DropRemoved();
+    void DropNodeOf(RectTransform& rt);
     void PlaceNode(int node);
     void PlaceChild(RectTransform& rt, const Transform& t, const Rect& parentRect, const Affine2D& parentToScreen,
                     bool clipped, const Rect& clip, float scale);
@@ -118,6 +124,8 @@ private:
     std::vector<Canvas*> ordered_;
     std::vector<Node> nodes_;
     std::vector<CanvasArea> canvasAreas_;
+    std::vector<int> removed_;  // nodes of rectangles destroyed since the last layout
+    std::vector<int> kept_;
     uint64_t pass_ = 0;
     bool layoutDirty_ = true;
     int laidWidth_ = 0;

@@ -155,7 +155,14 @@ const std::vector<LayoutCase>& Cases() {
          [](Scene& s, Engine&) { s.group->SetActive(true); }},
         {"a rectangle added to a plain object", {}, [](Scene& s, Engine&) { s.group->AddComponent<RectTransform>(); }},
         {"a rectangle destroyed", {}, [](Scene& s, Engine&) { Object::DestroyImmediate(s.panel->gameObject().GetComponent<RectTransform>()); }},
-        {"an object destroyed", {}, [](Scene& s, Engine&) { Object::DestroyImmediate(s.group); }},
+        {"a plain object destroyed", {}, [](Scene& s, Engine&) { Object::DestroyImmediate(s.group); }},
+        {"a rectangle's object destroyed with what lies below", {},
+         [](Scene& s, Engine&) { Object::DestroyImmediate(&s.panel->gameObject()); }},
+        {"a rectangle's object destroyed while another moves", {}, [](Scene& s, Engine&) {
+             Object::DestroyImmediate(&s.item->gameObject());
+             s.badge->SetAnchoredPosition({-60, -20});
+             s.other->SetSizeDelta({10, 10});
+         }},
         {"a new rectangle", {}, [](Scene& s, Engine&) {
              RectTransform::Create(s.panel->transform(), "fresh", {0, 0}, {0, 0}, {5, 5}, {10, 10});
          }},
