@@ -101,26 +101,21 @@ void RectTransform::RefreshLinks(const Component* leaving) {
     }
 }
 
-// A rectangle joining or leaving the tree changes the whole layout, unless its object is being
-// destroyed (the UI system hears of that and drops it alone).
+// A new rectangle changes the shape of the tree. (Activation and parent changes are reported
+// by the objects themselves.)
 void RectTransform::OnCreate() { UiSystem::MarkCurrentLayoutDirty(); }
 
-void RectTransform::OnEnable() {
-    UiSystem::MarkCurrentLayoutDirty();
-    RefreshLinks();
-}
+void RectTransform::OnEnable() { RefreshLinks(); }
 
 // Switching the component itself off changes nothing (a rectangle has no "off"); going inactive
-// or being destroyed drops the links.
+// or being destroyed drops the links. A rectangle whose object is destroyed leaves the layout.
 void RectTransform::OnDisable() {
-    if (gameObject().isDestroying()) {
-        UiSystem::NoteDestroying(*this);
-    } else {
-        UiSystem::MarkCurrentLayoutDirty();
-    }
+    if (gameObject().isDestroying()) UiSystem::NoteDestroying(*this);
     RefreshLinks(enabled() ? this : nullptr);
 }
 
+// Destroyed on its own, the rectangle leaves its object, whose children then place themselves in
+// the rectangle above.
 void RectTransform::OnDestroy() {
     if (!gameObject().isDestroying()) UiSystem::MarkCurrentLayoutDirty();
 }

@@ -154,6 +154,8 @@ const std::vector<LayoutCase>& Cases() {
          },
          [](Scene& s, Engine&) { s.group->SetActive(true); }},
         {"a rectangle added to a plain object", {}, [](Scene& s, Engine&) { s.group->AddComponent<RectTransform>(); }},
+        {"a switched-off rectangle added to a plain object", [](Scene& s) { s.other->SetEnabled(false); },
+         [](Scene& s, Engine&) { s.group->AddComponentInstance(s.other->CloneComponent()); }},
         {"a rectangle destroyed", {}, [](Scene& s, Engine&) { Object::DestroyImmediate(s.panel->gameObject().GetComponent<RectTransform>()); }},
         {"a plain object destroyed", {}, [](Scene& s, Engine&) { Object::DestroyImmediate(s.group); }},
         {"a rectangle's object destroyed with what lies below", {},
@@ -171,6 +173,18 @@ const std::vector<LayoutCase>& Cases() {
         {"screen size", {}, [](Scene&, Engine& e) { e.SetScreenSize(720, 1600); }},
         {"sorting order", {}, [](Scene& s, Engine&) { s.overlay->SetSortingOrder(-1); }},
         {"a canvas switched off", {}, [](Scene& s, Engine&) { s.overlay->SetEnabled(false); }},
+        {"a canvas switched on", [](Scene& s) { s.overlay->SetEnabled(false); },
+         [](Scene& s, Engine&) { s.overlay->SetEnabled(true); }},
+        {"a move under a canvas whose own rectangle clips", [](Scene& s) { s.canvasRect->SetClipChildren(true); },
+         [](Scene& s, Engine&) { s.panel->SetAnchoredPosition({0, 50}); }},
+        {"a move inside two clipping rectangles",
+         [](Scene& s) {
+             s.panel->SetClipChildren(true);
+             s.badge->SetClipChildren(true);
+             s.badge->SetAnchoredPosition({0, 0});  // half outside the panel
+             s.item->transform().SetParent(&s.badge->transform(), false);
+         },
+         [](Scene& s, Engine&) { s.item->SetAnchoredPosition({-20, -10}); }},
     };
     return cases;
 }
