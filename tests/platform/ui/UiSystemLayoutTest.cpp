@@ -158,6 +158,8 @@ const std::vector<LayoutCase>& Cases() {
          [](Scene& s, Engine&) { s.group->AddComponentInstance(s.other->CloneComponent()); }},
         {"a rectangle destroyed", {}, [](Scene& s, Engine&) { Object::DestroyImmediate(s.panel->gameObject().GetComponent<RectTransform>()); }},
         {"a plain object destroyed", {}, [](Scene& s, Engine&) { Object::DestroyImmediate(s.group); }},
+        {"an object with a switched-off rectangle destroyed", [](Scene& s) { s.item->SetEnabled(false); },
+         [](Scene& s, Engine&) { Object::DestroyImmediate(&s.item->gameObject()); }},
         {"a rectangle's object destroyed with what lies below", {},
          [](Scene& s, Engine&) { Object::DestroyImmediate(&s.panel->gameObject()); }},
         {"a rectangle's object destroyed while another moves", {}, [](Scene& s, Engine&) {
@@ -177,6 +179,12 @@ const std::vector<LayoutCase>& Cases() {
          [](Scene& s, Engine&) { s.overlay->SetEnabled(true); }},
         {"a move under a canvas whose own rectangle clips", [](Scene& s) { s.canvasRect->SetClipChildren(true); },
          [](Scene& s, Engine&) { s.panel->SetAnchoredPosition({0, 50}); }},
+        {"a move below a clipped rectangle",
+         [](Scene& s) {
+             s.panel->SetClipChildren(true);
+             s.item->transform().SetParent(&s.badge->transform(), false);
+         },
+         [](Scene& s, Engine&) { s.item->SetAnchoredPosition({-20, -10}); }},
         {"a move inside two clipping rectangles",
          [](Scene& s) {
              s.panel->SetClipChildren(true);
