@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -458,4 +459,51 @@ TEST_F(PhysicsWorldTest, ResizingAStillTriggerEndsAndRestartsItsPairs) {
     zone->GetComponent<BoxCollider>()->size = {2, 2, 2};
     engine().Frame();
     EXPECT_EQ(Take(), (Lines{"4 zone enter ball", "4 ball enter zone"}));
+}
+
+// Layers set apart form no pair; joining them again starts the pair at the next step, and
+// setting them apart while they overlap ends it with an exit. A layer may be set apart from
+// itself, and an object on a layer outside the table meets every layer.
+TEST_F(PhysicsWorldTest, LayersSetApartSendNothingAndChangesTakeEffectAtTheNextStep) {
+    PhysicsWorld& world = engine().GetSystem<PhysicsWorld>();
+    GameObject* zone = Zone();
+    zone->SetLayer(8);
+    Ball("ball", {0, 0, 0});
+    Ball("blade", {0.5f, 0, 0})->SetLayer(9);
+    Ball("stray", {-0.5f, 0, 0})->SetLayer(40);
+    for (int layer = 0; layer < PhysicsWorld::kLayerCount; ++layer) world.IgnoreLayerCollision(8, layer, layer != 9);
+    EXPECT_TRUE(world.GetIgnoreLayerCollision(0, 8));
+    EXPECT_TRUE(world.GetIgnoreLayerCollision(8, 8));
+    EXPECT_FALSE(world.GetIgnoreLayerCollision(9, 8));
+    engine().Frame();
+    Lines first = Take();
+    std::sort(first.begin(), first.end());
+    EXPECT_EQ(first, (Lines{"1 blade enter zone", "1 stray enter zone", "1 zone enter blade", "1 zone enter stray"}));
+
+    world.IgnoreLayerCollision(8, 0, false);
+    engine().Frame();
+    Lines joined = Take();
+    EXPECT_NE(std::find(joined.begin(), joined.end(), "2 zone enter ball"), joined.end());
+    world.IgnoreLayerCollision(0, 8);
+    engine().Frame();
+    Lines apart = Take();
+    EXPECT_NE(std::find(apart.begin(), apart.end(), "3 zone exit ball"), apart.end());
+    EXPECT_EQ(std::count_if(apart.begin(), apart.end(), [](const std::string& l) { return l.find("ball") != std::string::npos; }), 2);
+
+    EXPECT_THROW(world.IgnoreLayerCollision(-1, 0), std::out_of_range);
+    EXPECT_THROW(world.IgnoreLayerCollision(0, PhysicsWorld::kLayerCount), std::out_of_range);
+}
+
+TEST_F(PhysicsWorldTest, BodiesFallThroughCollidersOnALayerSetApart) {
+    engine().GetSystem<PhysicsWorld>().IgnoreLayerCollision(3, 3);
+    GameObject* platform = GameObject::Create("platform");
+    platform->AddComponent<BoxCollider>()->size = {2, 0.2f, 2};
+    platform->SetLayer(3);
+    GameObject* piece = GameObject::Create("piece");
+    piece->transform().SetPosition({0, 1, 0});
+    piece->AddComponent<SphereCollider>()->radius = 0.2f;
+    piece->AddComponent<Rigidbody>();
+    piece->SetLayer(3);
+    engine().RunFor(1.0f);
+    EXPECT_LT(piece->transform().position().y, -1.0f);
 }
