@@ -270,11 +270,22 @@ void PhysicsWorld::UpdateShapes() {
         s.meets = inTable ? meets_[layer] : ~0u;
         s.layerBit = inTable ? 1u << layer : 0u;
         s.dynamic = s.body >= 0 && !bodies_[static_cast<size_t>(s.body)].body->isKinematic;
-        const WorldShape shape = s.collider->worldShape();
-        if (s.shapeStamp == 0 || !SameShape(shape, s.shape)) {
-            s.shape = shape;
-            s.shapeBounds = shape.bounds();
-            s.shapeStamp = ++nextShapeStamp_;
+        const Collider& collider = *s.collider;
+        const uint32_t pose = collider.transform().worldVersion();
+        const Collider::Settings settings = collider.settings();
+        const bool asBefore = s.shapeStamp != 0 && pose == s.shapePose &&
+                              std::memcmp(&collider.center, &s.shapeCenter, sizeof(Vector3)) == 0 &&
+                              std::memcmp(&settings, &s.shapeSettings, sizeof settings) == 0;
+        if (!asBefore) {
+            const WorldShape shape = collider.worldShape();
+            if (s.shapeStamp == 0 || !SameShape(shape, s.shape)) {
+                s.shape = shape;
+                s.shapeBounds = shape.bounds();
+                s.shapeStamp = ++nextShapeStamp_;
+            }
+            s.shapePose = pose;
+            s.shapeCenter = collider.center;
+            s.shapeSettings = settings;
         }
         const Bounds& b = s.shapeBounds;
         Vector3 lo = b.min() - skin;

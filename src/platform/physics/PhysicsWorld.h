@@ -7,13 +7,13 @@
 
 #include "platform/math/Vector3.h"
 #include "platform/physics/BroadPhase.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/WorldShape.h"
 #include "platform/scene/EngineSystem.h"
 #include "platform/scene/Ref.h"
 
 namespace platform {
 
-class Collider;
 class Component;
 class GameObject;
 class Rigidbody;
@@ -118,6 +118,10 @@ private:
         // a collider that did not move keeps its bounds and its trigger pairs' overlap results.
         Bounds shapeBounds;
         uint64_t shapeStamp = 0;  // 0: not yet worked out
+        // What the shape was worked out from: while these stay, so does the shape.
+        uint32_t shapePose = 0;
+        Vector3 shapeCenter;
+        Collider::Settings shapeSettings;
     };
     struct BodySlot {
         Rigidbody* body = nullptr;
