@@ -80,6 +80,7 @@ void UiSystem::NoteDestroying(RectTransform& rt) {
 }
 
 void UiSystem::DropNodeOf(RectTransform& rt) {
+    rt.layoutPass_ = 0;  // no longer laid out (a whole pass would leave it out)
     if (rt.node_ < 0 || static_cast<size_t>(rt.node_) >= nodes_.size()) return;
     const Node& n = nodes_[static_cast<size_t>(rt.node_)];
     if (n.rt != &rt) return;

@@ -92,7 +92,27 @@ std::string Describe(const Scene& s, UiSystem& ui, const std::vector<Vector2>& p
     return out.str();
 }
 
-class UiSystemLayoutTest : public UiFixture, public ::testing::WithParamInterface<LayoutCase> {
+// Asks the UI, as it is switched off, whether a rectangle is laid out.
+class LayoutProbe : public Component {
+    PLATFORM_COMPONENT(LayoutProbe)
+
+public:
+    Ref<RectTransform> target;
+    std::string* seen = nullptr;
+    void OnDisable() override {
+        try {
+            UiSystem::Get().ScreenPointOf(*target);
+            *seen = "laid out";
+        } catch (const std::logic_error&) {
+            *seen = "not laid out";
+        }
+    }
+};
+
+// A point on the item that the badge leaves uncovered (the item's upper-right corner).
+Vector2 ItemOnly(const RectTransform& item) { return item.screenCorners()[2] - Vector2{5, 5}; }
+
+class LayoutSceneFixture : public UiFixture {
 protected:
     Scene Build() {
         Scene s{};
@@ -116,6 +136,8 @@ protected:
         return s;
     }
 };
+
+class UiSystemLayoutTest : public LayoutSceneFixture, public ::testing::WithParamInterface<LayoutCase> {};
 
 const std::vector<LayoutCase>& Cases() {
     static const std::vector<LayoutCase> cases = {
@@ -206,8 +228,9 @@ TEST_P(UiSystemLayoutTest, AChangeAfterALayoutShowsInTheNextFrame) {
     Scene s = Build();
     if (c.prepare) c.prepare(s);
     engine().RunFrames(1);
-    // The badge's centre (where it lies over the item) and the middle of "other" (under the cover).
-    const std::vector<Vector2> probes = {s.badge->ScreenCenter(), s.other->ScreenCenter()};
+    // The badge's centre (where it lies over the item), the middle of "other" (under the cover)
+    // and a point only the item covers.
+    const std::vector<Vector2> probes = {s.badge->ScreenCenter(), s.other->ScreenCenter(), ItemOnly(*s.item)};
     const std::string before = Describe(s, ui(), probes);
 
     c.change(s, engine());
@@ -228,3 +251,15 @@ INSTANTIATE_TEST_SUITE_P(EachInput, UiSystemLayoutTest, ::testing::ValuesIn(Case
                                  if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
                              return name;
                          });
+
+// While an object is being destroyed, a hook that asks the UI already finds its rectangles gone.
+TEST_F(LayoutSceneFixture, AHookDuringADestructionFindsTheDyingRectanglesGone) {
+    Scene s = Build();
+    std::string seen;
+    LayoutProbe* probe = s.badge->gameObject().AddComponent<LayoutProbe>();
+    probe->target = s.item;
+    probe->seen = &seen;
+    engine().RunFrames(1);
+    Object::DestroyImmediate(&s.panel->gameObject());
+    EXPECT_EQ(seen, "not laid out");
+}
