@@ -35,8 +35,8 @@ class Transform;
 /// below it placed again (by the same arithmetic, so the results are the same as a whole pass).
 /// A destroyed object's rectangle is dropped with everything below it. The whole tree is laid
 /// out again when its shape may have changed otherwise: a UI object's parent, sibling order or
-/// active state, a RectTransform created, switched on or off or destroyed on its own, a Canvas
-/// coming or going, a canvas setting, a canvas's own rectangle, or the screen size.
+/// active state, a RectTransform created or destroyed on its own, a Canvas coming or going, a
+/// canvas setting, a canvas's own rectangle, or the screen size.
 class UiSystem : public EngineSystem {
 public:
     /// The current engine's UI system.
