@@ -1,6 +1,7 @@
 #include "platform/scene/Engine.h"
 
 #include <algorithm>
+#include <iterator>
 #include <stdexcept>
 
 #include "platform/log/Debug.h"
@@ -445,13 +446,17 @@ void Engine::DestroyGameObject(GameObject* root) {
 }
 
 void Engine::FreeGraveyard() {
-    // Freed outside hooks, so a component that destroyed its own object can still return.
-    while (!graveyard_.empty() || !componentGraveyard_.empty()) {
-        std::vector<std::unique_ptr<GameObject>> objects;
-        std::vector<std::unique_ptr<Component>> components;
-        objects.swap(graveyard_);
-        components.swap(componentGraveyard_);
-    }
+    // Freed outside hooks, so a component that destroyed its own object can still return. A big
+    // tree (a whole course) is freed a slice per call, oldest first, so one frame never pays
+    // for all of it; nothing can reach a dead object, so when its memory goes is not seen.
+    std::vector<std::unique_ptr<Component>> components;
+    components.swap(componentGraveyard_);
+    components.clear();
+    size_t count = std::min(graveyard_.size(), kFreedPerCall);
+    if (count == 0) return;
+    std::vector<std::unique_ptr<GameObject>> objects(std::make_move_iterator(graveyard_.begin()),
+                                                     std::make_move_iterator(graveyard_.begin() + static_cast<std::ptrdiff_t>(count)));
+    graveyard_.erase(graveyard_.begin(), graveyard_.begin() + static_cast<std::ptrdiff_t>(count));
 }
 
 template <typename Hook>

@@ -101,6 +101,12 @@ public:
 
     /// Number of live game objects (scene and asset).
     size_t objectCount() const { return objects_.size(); }
+    /// Destroyed game objects whose memory is not freed yet.
+    size_t unfreedObjectCount() const { return graveyard_.size(); }
+
+    /// At most this many destroyed objects are freed at the end of a hook call or frame; the rest
+    /// wait for the next (a course destroyed at once is freed over a few frames).
+    static constexpr size_t kFreedPerCall = 64;
 
 private:
     // What the scene classes (GameObject, Component, Transform, Object, tasks, physics) need;
@@ -167,6 +173,7 @@ private:
     void RunDestroyPhase();
     void DestroyGameObject(GameObject* go);
     void DestroyComponent(Component* c);
+    // Frees destroyed objects' memory: every dead component and up to kFreedPerCall dead objects.
     void FreeGraveyard();
     bool OwnerStopped(const TaskState& s) const;
 

@@ -336,3 +336,59 @@ TEST_F(SceneTest, ComponentsDestroyedBeforeTheirStartNeverStart) {
     }
     EXPECT_EQ(starts, 25);
 }
+
+namespace {
+
+// Counts how many of its kind have been freed, and remembers which came first.
+class FreedCounter : public Component {
+    PLATFORM_COMPONENT(FreedCounter)
+
+public:
+    static inline std::vector<int>* freed = nullptr;
+    int number = 0;
+    ~FreedCounter() override {
+        if (freed) freed->push_back(number);
+    }
+};
+
+}  // namespace
+
+// A destroyed tree is dead at once (hooks run, refs empty, out of the scene), but its memory is
+// freed a slice per frame, in the order the objects died, so no one frame frees a whole course;
+// a small tree is freed as soon as the destruction returns.
+TEST_F(SceneTest, ABigDestroyedTreeIsFreedOverTheNextFramesOldestFirst) {
+    std::vector<int> freed;
+    FreedCounter::freed = &freed;
+    const size_t slice = Engine::kFreedPerCall;
+    const int total = static_cast<int>(2 * slice + slice / 2);
+    GameObject* root = GameObject::Create("course");
+    root->AddComponent<FreedCounter>()->number = 0;
+    for (int i = 1; i < total; ++i) {
+        GameObject* go = GameObject::Create("piece");
+        go->transform().SetParent(&root->transform());
+        go->AddComponent<FreedCounter>()->number = i;
+    }
+    Ref<GameObject> last(root->transform().GetChild(total - 2)->gameObject());
+    GameObject* small = GameObject::Create("small");
+    small->AddComponent<FreedCounter>()->number = -1;
+
+    const size_t before = engine().objectCount();
+    Object::DestroyImmediate(root);
+    EXPECT_FALSE(last.alive());
+    EXPECT_EQ(GameObject::Find("piece"), nullptr);
+    EXPECT_EQ(engine().objectCount(), before - static_cast<size_t>(total));
+    EXPECT_EQ(freed.size(), slice);
+    EXPECT_EQ(engine().unfreedObjectCount(), static_cast<size_t>(total) - slice);
+
+    engine().Frame();
+    EXPECT_EQ(freed.size(), 2 * slice);
+    engine().Frame();
+    EXPECT_EQ(freed.size(), static_cast<size_t>(total));
+    EXPECT_EQ(engine().unfreedObjectCount(), 0u);
+    for (int i = 0; i < total; ++i) EXPECT_EQ(freed[static_cast<size_t>(i)], i) << "not freed in the order they died";
+
+    Object::DestroyImmediate(small);
+    EXPECT_EQ(freed.back(), -1) << "a small tree waits to be freed";
+    EXPECT_EQ(engine().unfreedObjectCount(), 0u);
+    FreedCounter::freed = nullptr;
+}
