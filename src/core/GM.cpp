@@ -78,6 +78,13 @@ void GM::BuildScene() {
     cam.SetLocalEulerAngles(Vector3::Zero());
 }
 
+// While a result window shows, the pieces of the course the next build makes are copied ahead,
+// one per frame, so the level change only has to put them in the scene.
+void GM::CopyNextCourseAhead() {
+    if (GameObject* seed = RefHolder::Instance().levelSeedRoot.get())
+        LevelCreator::Instance().CopyAheadFor(GameData::Instance()._gameData._level, seed->transform());
+}
+
 GameObject* GM::LoadPlayer() {
     GameObject* p = GameLoader::Instance().LoadPlayer();
     p->transform().SetPosition(Vector3::Zero());
@@ -132,6 +139,7 @@ void GM::OnWin() {
     Vornix::Instance().EndRecord();
     GameDataStruct& data = GameData::Instance()._gameData;
     data.NextLevel();
+    CopyNextCourseAhead();
     UIPageManager::instance().openPage(PageType::win);
     AnalyticsEvents::SendLevelComplete(data._level);
     // The won level, and the energy or trail the win window just gave, survive a crash from here.
@@ -143,6 +151,7 @@ void GM::OnLose() {
     isOver = true;
     lostRun_ = true;
     PlayEffect("lose", 0.8f);
+    CopyNextCourseAhead();
     UIPageManager::instance().openPage(PageType::lose);
     GameOver();
     GameData::Instance().SaveOrReport();

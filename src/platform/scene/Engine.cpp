@@ -32,6 +32,7 @@ Engine::~Engine() {
     pending_.clear();
     systems_.clear();
     systemIndex_.clear();
+    copiesAhead_.clear();
     index_.Clear();
     for (auto& go : objects_) {
         go->destroying_ = true;
@@ -159,6 +160,7 @@ void Engine::Frame(float realDelta) {
         EngineSystem* s = systems_[i].get();
         RunGuarded([s] { s->OnLayoutPhase(); });
     }
+    MakeOneCopyAhead();
     inFrame_ = false;
     FreeGraveyard();
 }
@@ -319,6 +321,48 @@ GameObject* Engine::NewObject(const std::string& name, bool inScene) {
         index_.Sync(*raw);
     }
     return raw;
+}
+
+void Engine::CopyAhead(const GameObject& original, size_t count) {
+    for (CopiesAhead& entry : copiesAhead_) {
+        if (entry.original == original.control()) {
+            entry.wanted = count;
+            return;
+        }
+    }
+    if (count > 0) copiesAhead_.push_back({original.control(), count, {}});
+}
+
+GameObject* Engine::TakeCopyMadeAhead(const GameObject& original) {
+    for (CopiesAhead& entry : copiesAhead_) {
+        if (entry.original != original.control()) continue;
+        if (entry.wanted > 0) --entry.wanted;
+        while (!entry.copies.empty()) {
+            std::shared_ptr<detail::ObjectControl> copy = entry.copies.front();
+            entry.copies.erase(entry.copies.begin());
+            if (copy->object) return static_cast<GameObject*>(copy->object);
+        }
+        return nullptr;
+    }
+    return nullptr;
+}
+
+void Engine::MakeOneCopyAhead() {
+    for (size_t i = 0; i < copiesAhead_.size(); ++i) {
+        CopiesAhead& entry = copiesAhead_[i];
+        // A template that is gone takes its unused copies with it.
+        if (!entry.original->object) {
+            std::vector<std::shared_ptr<detail::ObjectControl>> copies = std::move(entry.copies);
+            copiesAhead_.erase(copiesAhead_.begin() + static_cast<std::ptrdiff_t>(i));
+            for (const auto& copy : copies) DestroyNow(copy->object);
+            return;
+        }
+        if (entry.copies.size() < entry.wanted) {
+            const auto& original = *static_cast<const GameObject*>(entry.original->object);
+            entry.copies.push_back(GameObject::CopyAsAsset(original)->control());
+            return;
+        }
+    }
 }
 
 void Engine::AddRoot(GameObject* go) {

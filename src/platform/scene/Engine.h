@@ -135,6 +135,10 @@ private:
         bool outer_ = false;
     };
     GameObject* NewObject(const std::string& name, bool inScene);
+    void CopyAhead(const GameObject& original, size_t count);
+    GameObject* TakeCopyMadeAhead(const GameObject& original);
+    // Makes one of the copies asked for ahead (at a frame's end).
+    void MakeOneCopyAhead();
     void ScheduleDestroy(Object* obj, double delaySeconds);
     void DestroyNow(Object* obj);
     void OnComponentLive(Component& c);
@@ -155,6 +159,12 @@ private:
         double deadline;
         int64_t frame;
         std::shared_ptr<const detail::Signal> signal;
+    };
+    // Copies of one template made ahead, oldest first, and how many are wanted.
+    struct CopiesAhead {
+        std::shared_ptr<detail::ObjectControl> original;
+        size_t wanted = 0;
+        std::vector<std::shared_ptr<detail::ObjectControl>> copies;
     };
     struct TimedDestroy {
         double at;
@@ -202,6 +212,7 @@ private:
     std::vector<std::unique_ptr<GameObject>> graveyard_;
     std::vector<std::unique_ptr<Component>> componentGraveyard_;
     std::vector<Pending> pending_;
+    std::vector<CopiesAhead> copiesAhead_;
 
     std::vector<std::unique_ptr<EngineSystem>> systems_;
     std::unordered_map<std::type_index, EngineSystem*> systemIndex_;

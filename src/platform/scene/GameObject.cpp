@@ -82,7 +82,7 @@ void GameObject::SetTag(const std::string& tag) {
 
 SceneIndex& GameObject::Index() { return EngineInternals::Index(Engine::Current()); }
 
-GameObject* GameObject::Instantiate(const GameObject& original, Transform* parent) {
+GameObject* GameObject::CopyAsAsset(const GameObject& original) {
     EngineInternals::OptionalHookScope hooks;
     // Plain vectors, not node maps: a course piece copies hundreds of objects, and an allocation
     // per entry showed up as a good part of a level change.
@@ -107,6 +107,13 @@ GameObject* GameObject::Instantiate(const GameObject& original, Transform* paren
         if (Object* copy = target ? CopyOf(map, target) : nullptr) ref->SetControl(copy->control());
     }
     root->name_ = original.name() + "(Clone)";
+    return root;
+}
+
+GameObject* GameObject::Instantiate(const GameObject& original, Transform* parent) {
+    EngineInternals::OptionalHookScope hooks;
+    GameObject* root = EngineInternals::TakeCopyMadeAhead(Engine::Current(), original);
+    if (!root) root = CopyAsAsset(original);
     if (!parent) {
         root->transform_->SetLocalPosition(original.transform().position());
         root->transform_->SetLocalRotation(original.transform().rotation());
@@ -218,11 +225,27 @@ void GameObject::CollectAll(const std::vector<GameObject*>& roots, std::vector<G
     }
 }
 
+void GameObject::CopyAhead(const GameObject& original, size_t count) {
+    EngineInternals::CopyAhead(Engine::Current(), original, count);
+}
+
+namespace {
+
+// The first active object named `name` in a pre-order walk of `go`'s tree (CollectAll's order).
+GameObject* FindActiveNamed(GameObject& go, const std::string& name) {
+    if (go.isDestroying() || !go.activeInHierarchy()) return nullptr;
+    if (go.name() == name) return &go;
+    for (Transform* child : go.transform().children())
+        if (GameObject* found = FindActiveNamed(child->gameObject(), name)) return found;
+    return nullptr;
+}
+
+}  // namespace
+
 GameObject* GameObject::Find(const std::string& name) {
-    std::vector<GameObject*> all;
-    CollectAll(SceneRoots(), all, true);
-    for (GameObject* go : all)
-        if (go->name_ == name) return go;
+    // A walk that stops at the first match, without first listing the whole scene.
+    for (GameObject* root : EngineInternals::SceneRoots(Engine::Current()))
+        if (GameObject* found = FindActiveNamed(*root, name)) return found;
     return nullptr;
 }
 

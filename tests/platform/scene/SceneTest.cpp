@@ -392,3 +392,60 @@ TEST_F(SceneTest, ABigDestroyedTreeIsFreedOverTheNextFramesOldestFirst) {
     EXPECT_EQ(engine().unfreedObjectCount(), 0u);
     FreedCounter::freed = nullptr;
 }
+
+// Copies asked for ahead are made one per frame end, without hooks, and the next Instantiate
+// calls take them: each is the copy Instantiate would make then (refs into the tree re-pointed,
+// refs out of it kept, hooks run when it enters the scene). Calls past the count copy as usual,
+// and a template that is destroyed takes its unused copies with it.
+TEST_F(SceneTest, CopiesMadeAheadAreTheCopiesInstantiateTakes) {
+    GameObject* tpl = GameObject::CreateAsset("enemy");
+    tpl->transform().SetPosition({4, 0, 0});
+    GameObject* hand = GameObject::CreateAsset("hand");
+    hand->transform().SetParent(&tpl->transform());
+    hand->transform().SetLocalPosition({1, 2, 3});
+    auto* linker = tpl->AddComponent<Linker>();
+    linker->other = hand;
+    GameObject* outside = GameObject::Create("outside");
+    linker->points = {Ref<Transform>(&hand->transform()), Ref<Transform>(&outside->transform())};
+    auto* tracer = hand->AddComponent<Tracer>();
+    tracer->label = "hand";
+
+    const size_t start = engine().objectCount();
+    GameObject::CopyAhead(*tpl, 2);
+    trace.clear();
+    engine().Frame();
+    EXPECT_EQ(engine().objectCount(), start + 2) << "one copy (two objects) per frame";
+    engine().RunFrames(3);
+    EXPECT_EQ(engine().objectCount(), start + 4) << "no more than asked for";
+    EXPECT_TRUE(trace.empty()) << "a copy made ahead ran hooks";
+
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE("call " + std::to_string(i));
+        const size_t before = engine().objectCount();
+        trace.clear();
+        GameObject* copy = Instantiate(*tpl);
+        EXPECT_EQ(engine().objectCount(), before + (i < 2 ? 0 : 2)) << "the copy made ahead was not taken";
+        EXPECT_EQ(copy->name(), "enemy(Clone)");
+        EXPECT_TRUE(copy->isInScene());
+        EXPECT_EQ(copy->transform().position(), Vector3(4, 0, 0));
+        Transform* copyHand = copy->transform().Find("hand");
+        ASSERT_NE(copyHand, nullptr);
+        EXPECT_EQ(copyHand->position(), Vector3(5, 2, 3));
+        auto* copyLinker = copy->GetComponent<Linker>();
+        EXPECT_EQ(copyLinker->other.get(), &copyHand->gameObject());
+        EXPECT_EQ(copyLinker->points[0].get(), copyHand);
+        EXPECT_EQ(copyLinker->points[1].get(), &outside->transform());
+        EXPECT_EQ(trace, (std::vector<std::string>{"hand.create", "hand.enable"}));
+    }
+    engine().RunFrames(2);
+    const size_t settled = engine().objectCount();
+    engine().RunFrames(2);
+    EXPECT_EQ(engine().objectCount(), settled) << "copies were made past the count asked for";
+
+    GameObject::CopyAhead(*tpl, 1);
+    engine().Frame();
+    EXPECT_EQ(engine().objectCount(), settled + 2);
+    Object::DestroyImmediate(tpl);
+    engine().Frame();
+    EXPECT_EQ(engine().objectCount(), settled - 2) << "the template and its unused copy stay";
+}
