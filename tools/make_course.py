@@ -12,7 +12,7 @@ import math
 import os
 
 from make_models import FIGURES
-from template_nodes import node
+from template_nodes import THROWER_LAYER, node
 
 GRASS = "#8BD45A"
 GRASS_DARK = "#6FBF45"
@@ -445,7 +445,7 @@ def figure(name, body_color, eat_kind, hand_path, pos=(0, 0, 0), active=False):
     eat = {"trigger": "eat", "kind": eat_kind, "duration": 0.6, "amplitude": 0.15}
     throw = {"trigger": "throw", "kind": "windup", "duration": 0.75, "amplitude": -8}
     release = {"trigger": "release", "kind": "swing", "duration": 0.4, "amplitude": 12}
-    return node(name, pos, active=active, rotation=(0, 180, 0), components=[
+    return node(name, pos, active=active, rotation=(0, 180, 0), layer=THROWER_LAYER, components=[
         {"type": "FruitBorner", "bornTransform": hand_path, "throwingArm": hand_path.rsplit("/", 1)[0]},
         {"type": "Animator", "clips": [eat, throw, release]},
         {"type": "BoxCollider", "center": [0, 0.5, 10], "size": [12, 9, 12], "isTrigger": True},

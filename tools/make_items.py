@@ -6,7 +6,7 @@ colours). Run from anywhere after changing a table or a look: python3 tools/make
 import json
 import os
 
-from template_nodes import node
+from template_nodes import SWORD_LAYER, node
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
 PREFABS = os.path.join(ROOT, "assets", "prefabs")
@@ -107,7 +107,7 @@ def sword(row, trails):
     # The trigger covers the blade as the player sees it (its length and width on the screen, from
     # the tip to the guard) and reaches 0.25 either way along the view, so a fruit flying through
     # the sword's depth meets it in a physics step even at full speed.
-    return node("sword%d" % sid, tag="sword", components=[
+    return node("sword%d" % sid, tag="sword", layer=SWORD_LAYER, components=[
         {"type": "BoxCollider", "center": [0, 0, length / 2], "size": [width, 0.5, length],
          "isTrigger": True},
         {"type": "BladeFlash"},

@@ -3,11 +3,14 @@
 #include "app/GameComponents.h"
 #include "core/Launcher.h"
 #include "gameplay/CameraKick.h"
+#include "gameplay/PhysicsLayers.h"
 #include "platform/content/ComponentRegistry.h"
 #include "platform/app/Application.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/content/ContentStore.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/scene/Camera.h"
+#include "platform/scene/Engine.h"
 #include "platform/scene/Guard.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/Canvas.h"
@@ -26,6 +29,7 @@ void GameBoot::NameTheGame() { platform::Application::SetName("Orchard Blade", "
 
 void GameBoot::BuildStartScene() {
     RegisterGameComponents(platform::ComponentRegistry::Instance());
+    PhysicsLayers::SetUp(platform::Engine::Current().GetSystem<platform::PhysicsWorld>());
     GameObject* camera = GameObject::Create("Main Camera");
     camera->SetTag("MainCamera");
     camera->AddComponent<platform::Camera>();

@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <variant>
 
 #include "core/GM.h"
 #include "data/FruitDataMgr.h"
 #include "gameplay/Fruit.h"
 #include "gameplay/FruitBorner.h"
+#include "gameplay/PhysicsLayers.h"
+#include "data/WeaponDataMgr.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "level/BezierMove.h"
 #include "platform/log/Debug.h"
 #include "platform/physics/Rigidbody.h"
@@ -296,4 +300,36 @@ TEST_F(FruitBornerTest, TheArmWindsUpWithTheFruitAndTheFruitLeavesFromTheHandsRe
         Object::DestroyImmediate(&fruit->gameObject());
         Step();
     }
+}
+
+// The zone waits for the sword alone: every figure and every sword is on the game's layers, and
+// with the game's layer table the fruit another figure holds inside the zone is no contact at
+// all, while the sword entering the zone still makes the figure throw.
+TEST_F(FruitBornerTest, OnTheGamesLayersTheZoneMeetsOnlyTheSword) {
+    for (FruitBorner* figure : seed->GetComponentsInChildren<FruitBorner>(true))
+        EXPECT_EQ(figure->gameObject().layer(), PhysicsLayers::thrower) << figure->transform().parent()->name();
+    for (const auto& [key, row] : WeaponDataMgr::instance().idDataDic) {
+        const int32_t id = std::get<int>(key);
+        GameObject* weapon = GameLoader::Instance().LoadWeapon(id);
+        EXPECT_EQ(weapon->layer(), PhysicsLayers::sword) << "sword " << id;
+        Object::DestroyImmediate(weapon);
+    }
+
+    FruitBorner* thrower = MakeThrower();
+    // The second figure stands inside the first one's zone (which reaches 4 to 16 units ahead).
+    FruitBorner* ahead = MakeThrower(kThrowerAt + Vector3{0, 0, -10});
+    StartThrower(*thrower);
+    StartThrower(*ahead);
+    PhysicsWorld& world = engine().GetSystem<PhysicsWorld>();
+    Step();
+    ASSERT_GT(world.lastStep().triggerPairs, 0) << "the fixture needs a held fruit inside a zone";
+    PhysicsLayers::SetUp(world);
+    sword->gameObject().SetLayer(PhysicsLayers::sword);
+    Step();
+    EXPECT_EQ(world.lastStep().triggerPairs, 0);
+
+    GM::Instance().gameState = GameState::running;
+    RideIntoZoneAndStay();
+    EXPECT_EQ(thrower->heldFruit(), nullptr);
+    EXPECT_NE(ahead->heldFruit(), nullptr);
 }

@@ -13,6 +13,7 @@ public:
     Vector3 size{1, 1, 1};
 
     WorldShape worldShape() const override;
+    Settings settings() const override { return {{size.x, size.y, size.z, 0.0f}}; }
 };
 
 }  // namespace platform

@@ -22,6 +22,7 @@ public:
     int direction = Y;
 
     WorldShape worldShape() const override;
+    Settings settings() const override { return {{radius, height, static_cast<float>(direction), 0.0f}}; }
 };
 
 }  // namespace platform

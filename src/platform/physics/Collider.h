@@ -33,6 +33,12 @@ public:
     Rigidbody* attachedRigidbody() const;
     /// The shape in world space from the current transform.
     virtual WorldShape worldShape() const = 0;
+    /// The shape's own settings (sizes, radius, ...) as four numbers, unused ones 0: with the
+    /// same transform pose and `center` they give the same world shape.
+    struct Settings {
+        float values[4] = {};
+    };
+    virtual Settings settings() const = 0;
     /// World axis-aligned box around the shape.
     Bounds bounds() const { return worldShape().bounds(); }
     /// True while the collider takes part in the physics world.

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstring>
 #include <limits>
+#include <stdexcept>
+#include <string>
 
 #include "platform/math/Mathf.h"
 #include "platform/math/Quaternion.h"
@@ -63,6 +65,30 @@ WorldShape Grown(const WorldShape& s, float by) {
 }
 
 }  // namespace
+
+void PhysicsWorld::IgnoreLayerCollision(int layerA, int layerB, bool ignore) {
+    if (layerA < 0 || layerA >= kLayerCount || layerB < 0 || layerB >= kLayerCount)
+        throw std::out_of_range("IgnoreLayerCollision: layers are 0 to " + std::to_string(kLayerCount - 1) + ", not " +
+                                std::to_string(layerA) + " and " + std::to_string(layerB));
+    if (!layersSetApart_) {
+        for (uint32_t& m : meets_) m = ~0u;
+        layersSetApart_ = true;
+    }
+    const uint32_t a = 1u << layerA;
+    const uint32_t b = 1u << layerB;
+    if (ignore) {
+        meets_[layerA] &= ~b;
+        meets_[layerB] &= ~a;
+    } else {
+        meets_[layerA] |= b;
+        meets_[layerB] |= a;
+    }
+}
+
+bool PhysicsWorld::GetIgnoreLayerCollision(int layerA, int layerB) const {
+    if (!layersSetApart_ || layerA < 0 || layerA >= kLayerCount || layerB < 0 || layerB >= kLayerCount) return false;
+    return !(meets_[layerA] & (1u << layerB));
+}
 
 uint64_t PhysicsWorld::PairKey(uint32_t a, uint32_t b) { return (static_cast<uint64_t>(a) << 32) | b; }
 
@@ -179,6 +205,7 @@ void PhysicsWorld::OnFixedStep(float dt) {
         const ColliderSlot& b = colliders_[j];
         if (!a.valid || !b.valid || a.object == b.object) return;
         if (a.body >= 0 && a.body == b.body) return;
+        if (a.layerBit && b.layerBit && !(a.meets & b.layerBit)) return;
         if (a.trigger || b.trigger) {
             if (a.body >= 0 || b.body >= 0) triggerCandidates_.emplace_back(i, j);
         } else if (a.dynamic != b.dynamic) {
@@ -238,12 +265,27 @@ void PhysicsWorld::UpdateShapes() {
         ColliderSlot& s = colliders_[i];
         s.body = BodyOf(*s.collider);
         s.trigger = s.collider->isTrigger;
+        const int layer = s.object->layer();
+        const bool inTable = layersSetApart_ && layer >= 0 && layer < kLayerCount;
+        s.meets = inTable ? meets_[layer] : ~0u;
+        s.layerBit = inTable ? 1u << layer : 0u;
         s.dynamic = s.body >= 0 && !bodies_[static_cast<size_t>(s.body)].body->isKinematic;
-        const WorldShape shape = s.collider->worldShape();
-        if (s.shapeStamp == 0 || !SameShape(shape, s.shape)) {
-            s.shape = shape;
-            s.shapeBounds = shape.bounds();
-            s.shapeStamp = ++nextShapeStamp_;
+        const Collider& collider = *s.collider;
+        const uint32_t pose = collider.transform().worldVersion();
+        const Collider::Settings settings = collider.settings();
+        const bool asBefore = s.shapeStamp != 0 && pose == s.shapePose &&
+                              std::memcmp(&collider.center, &s.shapeCenter, sizeof(Vector3)) == 0 &&
+                              std::memcmp(&settings, &s.shapeSettings, sizeof settings) == 0;
+        if (!asBefore) {
+            const WorldShape shape = collider.worldShape();
+            if (s.shapeStamp == 0 || !SameShape(shape, s.shape)) {
+                s.shape = shape;
+                s.shapeBounds = shape.bounds();
+                s.shapeStamp = ++nextShapeStamp_;
+            }
+            s.shapePose = pose;
+            s.shapeCenter = collider.center;
+            s.shapeSettings = settings;
         }
         const Bounds& b = s.shapeBounds;
         Vector3 lo = b.min() - skin;

@@ -7,13 +7,13 @@
 
 #include "platform/math/Vector3.h"
 #include "platform/physics/BroadPhase.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/WorldShape.h"
 #include "platform/scene/EngineSystem.h"
 #include "platform/scene/Ref.h"
 
 namespace platform {
 
-class Collider;
 class Component;
 class GameObject;
 class Rigidbody;
@@ -33,7 +33,8 @@ class Rigidbody;
 /// one a trigger and at least one with a body. Its messages go to the components of both
 /// colliders' objects, and to the body's object when the body sits on an ancestor. A collider
 /// that is disabled or destroyed drops its pairs without an exit, and no message reaches an
-/// object whose destruction has begun. Two dynamic bodies pass through each other.
+/// object whose destruction has begun. Two dynamic bodies pass through each other. Colliders
+/// whose objects sit on two layers set apart with IgnoreLayerCollision form no pair at all.
 class PhysicsWorld : public EngineSystem {
 public:
     /// Acceleration of every body with useGravity.
@@ -78,6 +79,17 @@ public:
     /// Bodies call this when they stop being active.
     void RemoveBody(Rigidbody& body);
 
+    /// Layers are numbered 0 to kLayerCount - 1 (`GameObject::layer`); an object on any other
+    /// layer meets every layer.
+    static constexpr int kLayerCount = 32;
+    /// Sets apart (or joins again) two layers, which may be the same: colliders on them then
+    /// send no messages and do not push each other. A pair that overlaps when its layers are
+    /// set apart ends at the next step with OnTriggerExit. Throws std::out_of_range for a layer
+    /// outside 0 to kLayerCount - 1.
+    void IgnoreLayerCollision(int layerA, int layerB, bool ignore = true);
+    /// Whether two layers are set apart.
+    bool GetIgnoreLayerCollision(int layerA, int layerB) const;
+
     /// Number of active colliders.
     size_t colliderCount() const { return colliders_.size(); }
     /// Number of active bodies.
@@ -91,6 +103,8 @@ private:
         GameObject* object = nullptr;
         uint32_t serial = 0;
         int32_t body = -1;  // slot in bodies_ this step, -1 for a static collider
+        uint32_t meets = ~0u;  // the layers this collider's layer meets, read each step
+        uint32_t layerBit = 0;  // its own layer's bit (0 for a layer outside the table)
         bool trigger = false;
         bool dynamic = false;
         bool valid = true;  // false when the transform gave a non-finite shape
@@ -104,6 +118,10 @@ private:
         // a collider that did not move keeps its bounds and its trigger pairs' overlap results.
         Bounds shapeBounds;
         uint64_t shapeStamp = 0;  // 0: not yet worked out
+        // What the shape was worked out from: while these stay, so does the shape.
+        uint32_t shapePose = 0;
+        Vector3 shapeCenter;
+        Collider::Settings shapeSettings;
     };
     struct BodySlot {
         Rigidbody* body = nullptr;
@@ -189,6 +207,9 @@ private:
     std::vector<CollisionEvent> collisionEvents_;
     std::vector<Ref<Component>> receiverScratch_;
     StepStats stats_;
+    // Bit j of meets_[i]: layers i and j meet.
+    uint32_t meets_[kLayerCount] = {};
+    bool layersSetApart_ = false;
 };
 
 }  // namespace platform

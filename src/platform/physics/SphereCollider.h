@@ -14,6 +14,7 @@ public:
     float radius = 0.5f;
 
     WorldShape worldShape() const override;
+    Settings settings() const override { return {{radius, 0.0f, 0.0f, 0.0f}}; }
 };
 
 }  // namespace platform

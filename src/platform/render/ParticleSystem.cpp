@@ -37,6 +37,11 @@ void ParticleSystem::Emit(int count) {
     int room = std::max(0, maxParticles - particleCount());
     count = std::min(count, room);
     if (count <= 0) return;
+    // A burst makes room once rather than growing the list particle by particle (and a
+    // steady trickle still grows it geometrically).
+    std::vector<Particle>& list = state_.particles;
+    const size_t needed = list.size() + static_cast<size_t>(count);
+    if (needed > list.capacity()) list.reserve(std::max(needed, list.capacity() * 2));
     for (int i = 0; i < count; ++i) EmitOne();
 }
 

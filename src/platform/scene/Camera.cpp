@@ -75,11 +75,29 @@ Vector3 Camera::ViewportToWorldPoint(const Vector3& p) const {
 
 Vector3 Camera::ScreenToWorldPoint(const Vector3& p) const { return ViewportToWorldPoint(ScreenToViewportPoint(p)); }
 
+const Camera::Projection& Camera::projection() const {
+    Projection& p = projection_;
+    const uint32_t pose = transform().worldVersion();
+    if (!p.known || p.poseVersion != pose || p.fieldOfView != fieldOfView || p.screenWidth != Screen::width() ||
+        p.screenHeight != Screen::height()) {
+        p.position = transform().position();
+        p.inverseRotation = Quaternion::Inverse(transform().rotation());
+        p.tanHalf = std::tan(fieldOfView * Mathf::Deg2Rad * 0.5f);
+        p.aspect = aspect();
+        p.poseVersion = pose;
+        p.fieldOfView = fieldOfView;
+        p.screenWidth = Screen::width();
+        p.screenHeight = Screen::height();
+        p.known = true;
+    }
+    return p;
+}
+
 Vector3 Camera::WorldToViewportPoint(const Vector3& world) const {
-    Vector3 c = Quaternion::Inverse(transform().rotation()) * (world - transform().position());
-    float tanHalf = std::tan(fieldOfView * Mathf::Deg2Rad * 0.5f);
+    const Projection& p = projection();
+    Vector3 c = p.inverseRotation * (world - p.position);
     float z = std::fabs(c.z) > 1e-7f ? c.z : 1e-7f;
-    return {(c.x / (z * tanHalf * aspect())) * 0.5f + 0.5f, (c.y / (z * tanHalf)) * 0.5f + 0.5f, c.z};
+    return {(c.x / (z * p.tanHalf * p.aspect)) * 0.5f + 0.5f, (c.y / (z * p.tanHalf)) * 0.5f + 0.5f, c.z};
 }
 
 Vector3 Camera::WorldToScreenPoint(const Vector3& world) const { return ViewportToScreenPoint(WorldToViewportPoint(world)); }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/math/Matrix4x4.h"
+#include "platform/math/Quaternion.h"
 #include "platform/math/Vector3.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/EngineSystem.h"
@@ -59,6 +61,31 @@ public:
     Vector3 WorldToViewportPoint(const Vector3& world) const;
     /// Unit direction in world space of the ray through a screen point.
     Vector3 ScreenPointToRayDirection(const Vector3& p) const;
+
+private:
+    // What the world-to-view conversion needs, kept while the camera's pose, field of view and
+    // the screen stay as they were (the game projects every fruit every frame).
+    struct Projection {
+        Vector3 position;
+        Quaternion inverseRotation;
+        float tanHalf = 0.0f;
+        float aspect = 0.0f;
+        uint32_t poseVersion = 0;
+        float fieldOfView = 0.0f;
+        int screenWidth = 0;
+        int screenHeight = 0;
+        bool known = false;
+
+        // A copy of the camera works its own out: pose versions count per transform.
+        Projection() = default;
+        Projection(const Projection&) {}
+        Projection& operator=(const Projection&) {
+            known = false;
+            return *this;
+        }
+    };
+    const Projection& projection() const;
+    mutable Projection projection_;
 };
 
 /// The cameras enabled in the current engine, for Camera::main().

@@ -63,8 +63,23 @@ void Engine::SetClockMode(ClockMode mode) {
 
 void Engine::AddSystem(std::unique_ptr<EngineSystem> system) {
     EngineSystem* raw = system.get();
-    systemIndex_[std::type_index(typeid(*raw))] = raw;
+    const std::type_info& type = typeid(*raw);
+    bool replaced = false;
+    for (SystemEntry& e : systemIndex_)
+        if (*e.type == type) {
+            e.system = raw;
+            replaced = true;
+        }
+    if (!replaced) systemIndex_.push_back({&type, raw});
     systems_.push_back(std::move(system));
+}
+
+EngineSystem* Engine::FindSystemOfType(const std::type_info& type) const {
+    for (const SystemEntry& e : systemIndex_)
+        if (e.type == &type) return e.system;
+    for (const SystemEntry& e : systemIndex_)
+        if (*e.type == type) return e.system;
+    return nullptr;
 }
 
 void Engine::Frame() {
@@ -275,10 +290,14 @@ void Engine::RunAsyncPhase() {
     // on; the phase runs again until nothing more is due, so a chain of awaits finishes in one
     // frame. Only routines that started waiting before this frame are eligible, so it ends.
     while (!pending_.empty()) {
+        // The waits that stay are moved up in place and the due ones into a kept buffer, so a
+        // frame allocates nothing here.
         std::vector<Pending> due;
-        std::vector<Pending> keep;
-        keep.reserve(pending_.size());
-        for (Pending& p : pending_) {
+        due.swap(dueScratch_);
+        due.clear();
+        size_t kept = 0;
+        for (size_t i = 0; i < pending_.size(); ++i) {
+            Pending& p = pending_[i];
             bool isDue = false;
             switch (p.kind) {
                 case detail::WaitKind::NextFrame: isDue = time_.frameCount > p.frame; break;
@@ -290,13 +309,17 @@ void Engine::RunAsyncPhase() {
                 p.state->done = true;
                 p.handle.destroy();
             } else if (isDue && p.frame < time_.frameCount) {
-                due.push_back(p);
+                due.push_back(std::move(p));
             } else {
-                keep.push_back(p);
+                if (kept != i) pending_[kept] = std::move(p);
+                ++kept;
             }
         }
-        pending_.swap(keep);
-        if (due.empty()) break;
+        pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(kept), pending_.end());
+        if (due.empty()) {
+            dueScratch_.swap(due);
+            break;
+        }
         for (Pending& p : due) {
             // A routine resumed earlier in this phase may have stopped this one's owner.
             if (OwnerStopped(*p.state)) {
@@ -308,6 +331,8 @@ void Engine::RunAsyncPhase() {
             // mutable: resume() is not const on <experimental/coroutine>'s handle (browser build).
             RunGuarded([h]() mutable { h.resume(); });
         }
+        due.clear();
+        if (dueScratch_.empty()) dueScratch_.swap(due);
     }
 }
 

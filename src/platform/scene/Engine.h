@@ -4,8 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <typeindex>
-#include <unordered_map>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/async/Task.h"
@@ -80,8 +79,7 @@ public:
     /// The system of type S, made on first use.
     template <typename S>
     S& GetSystem() {
-        auto it = systemIndex_.find(std::type_index(typeid(S)));
-        if (it != systemIndex_.end()) return *static_cast<S*>(it->second);
+        if (EngineSystem* found = FindSystemOfType(typeid(S))) return *static_cast<S*>(found);
         auto owned = std::make_unique<S>();
         S* raw = owned.get();
         AddSystem(std::move(owned));
@@ -90,8 +88,7 @@ public:
     /// The system of type S if it exists, else null.
     template <typename S>
     S* FindSystem() const {
-        auto it = systemIndex_.find(std::type_index(typeid(S)));
-        return it == systemIndex_.end() ? nullptr : static_cast<S*>(it->second);
+        return static_cast<S*>(FindSystemOfType(typeid(S)));
     }
     /// Adds a system (keyed by its dynamic type) to the frame.
     void AddSystem(std::unique_ptr<EngineSystem> system);
@@ -212,10 +209,18 @@ private:
     std::vector<std::unique_ptr<GameObject>> graveyard_;
     std::vector<std::unique_ptr<Component>> componentGraveyard_;
     std::vector<Pending> pending_;
+    std::vector<Pending> dueScratch_;  // kept between frames for its capacity
     std::vector<CopiesAhead> copiesAhead_;
 
     std::vector<std::unique_ptr<EngineSystem>> systems_;
-    std::unordered_map<std::type_index, EngineSystem*> systemIndex_;
+    // The systems by type: a handful, looked up many times a frame, so a short list whose
+    // type records are compared by address first.
+    struct SystemEntry {
+        const std::type_info* type;
+        EngineSystem* system;
+    };
+    std::vector<SystemEntry> systemIndex_;
+    EngineSystem* FindSystemOfType(const std::type_info& type) const;
     Engine* previous_ = nullptr;
 };
 

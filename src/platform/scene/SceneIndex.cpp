@@ -62,7 +62,7 @@ void SceneIndex::Retag(GameObject& go, const std::string& tag) {
 void SceneIndex::Clear() {
     bucketOf_.clear();
     buckets_.clear();
-    passes_.clear();
+    queries_.clear();
     tagged_.clear();
 }
 
@@ -83,16 +83,20 @@ void SceneIndex::Erase(Component& c) {
 }
 
 std::vector<Component*> SceneIndex::OfType(std::type_index type, TypeTest test, bool sorted) const {
-    std::vector<int8_t>& passes = passes_[type];
-    passes.resize(buckets_.size(), -1);
-    std::vector<Component*> found;
-    for (size_t b = 0; b < buckets_.size(); ++b) {
-        const auto& bucket = buckets_[b];
-        if (bucket.empty() || passes[b] == 0) continue;
-        // Every component in a bucket has the same dynamic type, so one answers for all.
-        if (passes[b] < 0) passes[b] = test(*bucket.front()) ? 1 : 0;
-        if (passes[b] == 1) found.insert(found.end(), bucket.begin(), bucket.end());
+    TypeQuery& q = queries_[type];
+    for (; q.seen < buckets_.size(); ++q.seen) q.unknown.push_back(static_cast<uint32_t>(q.seen));
+    // Every component in a bucket has the same dynamic type, so one answers for all.
+    for (size_t i = 0; i < q.unknown.size();) {
+        const uint32_t b = q.unknown[i];
+        if (buckets_[b].empty()) {
+            ++i;
+            continue;
+        }
+        if (test(*buckets_[b].front())) q.passing.insert(std::lower_bound(q.passing.begin(), q.passing.end(), b), b);
+        q.unknown.erase(q.unknown.begin() + static_cast<std::ptrdiff_t>(i));
     }
+    std::vector<Component*> found;
+    for (uint32_t b : q.passing) found.insert(found.end(), buckets_[b].begin(), buckets_[b].end());
     if (sorted && found.size() > 1) SortByHierarchy(found);
     return found;
 }

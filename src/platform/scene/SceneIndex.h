@@ -59,8 +59,14 @@ private:
     const std::vector<GameObject*>& roots_;
     std::unordered_map<std::type_index, int32_t> bucketOf_;
     std::vector<std::vector<Component*>> buckets_;
-    // Per asked type: for each bucket, 1 when its components pass, 0 when not, -1 not yet known.
-    mutable std::unordered_map<std::type_index, std::vector<int8_t>> passes_;
+    // Per asked type: the buckets whose components pass (in bucket order), the buckets not yet
+    // answered because they were empty when asked, and how many buckets have been looked at.
+    struct TypeQuery {
+        std::vector<uint32_t> passing;
+        std::vector<uint32_t> unknown;
+        size_t seen = 0;
+    };
+    mutable std::unordered_map<std::type_index, TypeQuery> queries_;
     std::unordered_map<std::string, std::vector<GameObject*>> tagged_;
 };
 

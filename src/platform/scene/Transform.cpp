@@ -7,6 +7,7 @@
 #include "platform/scene/Engine.h"
 #include "platform/scene/EngineInternals.h"
 #include "platform/scene/GameObject.h"
+#include "platform/ui/UiSystem.h"
 
 namespace platform {
 
@@ -40,6 +41,8 @@ void Transform::MarkSubtreeMoved() {
         if (!c->worldDirty_) c->MarkSubtreeMoved();
 }
 
+void Transform::NoteLayoutChange() const { UiSystem::MarkCurrentLayoutDirty(); }
+
 void Transform::SetPosition(const Vector3& p) {
     SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p);
 }
@@ -66,6 +69,7 @@ int Transform::GetSiblingIndex() const {
 
 void Transform::SetSiblingIndex(int index) {
     if (!parent_) return;
+    if (layoutWatched_) NoteLayoutChange();
     auto& sib = parent_->children_;
     sib.erase(std::find(sib.begin(), sib.end(), this));
     index = std::clamp(index, 0, static_cast<int>(sib.size()));
@@ -122,6 +126,7 @@ void Transform::SetParent(Transform* newParent, bool keepWorld) {
         EngineInternals::RemoveRoot(*engine, &go);
     }
     parent_ = newParent;
+    if (layoutWatched_ || (parent_ && parent_->layoutWatched_)) NoteLayoutChange();
     MarkMoved();
     if (parent_) {
         parent_->children_.push_back(this);

@@ -104,6 +104,7 @@ public:
 private:
     friend class GameObject;
     friend class Engine;
+    friend class UiSystem;
 
     // The world pose, worked out from the parent's on the first read after a change.
     struct WorldPose {
@@ -128,9 +129,14 @@ private:
     // The local pose changed: this transform's world pose and every descendant's are stale.
     // A stale transform's descendants are all stale already, so the walk stops there.
     void MarkMoved() {
+        if (layoutWatched_) layoutMoved_ = true;
         if (!worldDirty_) MarkSubtreeMoved();
     }
     void MarkSubtreeMoved();
+    // The UI layout sets layoutWatched_ on the transforms it reads and clears layoutMoved_ once
+    // it placed by the new pose. A new parent, sibling order or active state of a watched one
+    // calls this, which has the UI lay out everything again.
+    void NoteLayoutChange() const;
 
     Vector3 localPosition_;
     Quaternion localRotation_;
@@ -142,6 +148,8 @@ private:
     mutable uint32_t worldVersion_ = 0;
     mutable bool worldDirty_ = true;
     mutable bool inverseDirty_ = true;
+    mutable bool layoutWatched_ = false;
+    mutable bool layoutMoved_ = false;
 };
 
 }  // namespace platform

@@ -8,6 +8,12 @@ namespace platform {
 
 void Canvas::SetReferenceResolution(Vector2 size) {
     referenceResolution_ = {size.x > 0.0f ? size.x : 1.0f, size.y > 0.0f ? size.y : 1.0f};
+    UiSystem::MarkCurrentLayoutDirty();
+}
+
+void Canvas::SetSortingOrder(int order) {
+    sortingOrder_ = order;
+    UiSystem::MarkCurrentLayoutDirty();
 }
 
 Vector2 Canvas::ScreenToCanvasPoint(Vector2 screen) const {

@@ -25,7 +25,7 @@ public:
     void SetReferenceResolution(Vector2 size);
     /// Draw order among canvases: higher draws later, on top.
     int sortingOrder() const { return sortingOrder_; }
-    void SetSortingOrder(int order) { sortingOrder_ = order; }
+    void SetSortingOrder(int order);
 
     /// Pixels per canvas unit, as of the last layout pass.
     float scaleFactor() const { return scaleFactor_; }

@@ -7,6 +7,7 @@
 #include "platform/scene/Transform.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Selectable.h"
+#include "platform/ui/UiSystem.h"
 
 namespace platform {
 
@@ -38,6 +39,7 @@ void RectTransform::SetOffsetMin(Vector2 v) {
     Vector2 shift = v - offsetMin();
     sizeDelta_ -= shift;
     anchoredPosition_ += Vector2{shift.x * (1.0f - pivot_.x), shift.y * (1.0f - pivot_.y)};
+    moved_ = true;
 }
 
 Vector2 RectTransform::offsetMax() const {
@@ -49,6 +51,7 @@ void RectTransform::SetOffsetMax(Vector2 v) {
     Vector2 shift = v - offsetMax();
     sizeDelta_ += shift;
     anchoredPosition_ += Vector2{shift.x * pivot_.x, shift.y * pivot_.y};
+    moved_ = true;
 }
 
 bool RectTransform::ScreenToLocalPoint(Vector2 screen, Vector2& local) const {
@@ -98,10 +101,21 @@ void RectTransform::RefreshLinks(const Component* leaving) {
     }
 }
 
-void RectTransform::OnEnable() { RefreshLinks(); }
+// A rectangle joining or leaving the tree changes the whole layout.
+void RectTransform::OnCreate() { UiSystem::MarkCurrentLayoutDirty(); }
+
+void RectTransform::OnEnable() {
+    UiSystem::MarkCurrentLayoutDirty();
+    RefreshLinks();
+}
 
 // Switching the component itself off changes nothing (a rectangle has no "off"); going inactive
 // or being destroyed drops the links.
-void RectTransform::OnDisable() { RefreshLinks(enabled() ? this : nullptr); }
+void RectTransform::OnDisable() {
+    UiSystem::MarkCurrentLayoutDirty();
+    RefreshLinks(enabled() ? this : nullptr);
+}
+
+void RectTransform::OnDestroy() { UiSystem::MarkCurrentLayoutDirty(); }
 
 }  // namespace platform

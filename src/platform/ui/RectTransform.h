@@ -26,8 +26,10 @@ class Transform;
 /// `offsetMin`/`offsetMax` are the edges' distances from the anchors, another view of the same
 /// numbers. Children draw in sibling order, later ones on top, and take the pointer first.
 ///
-/// The component's own enabled flag has no effect. The rectangles below are worked out by the UI system's layout pass (every frame, and whenever
-/// a control is looked up for the pointer); they describe the state of the last pass.
+/// The component's own enabled flag has no effect. The rectangles below are worked out by the UI
+/// system's layout pass (in the layout phase and whenever a control is looked up for the pointer,
+/// each time only when something it reads changed); they describe the state of the last pass.
+/// Every setter here has the next layout place this rectangle and its children again.
 class RectTransform final : public Component {
     PLATFORM_COMPONENT(RectTransform)
 
@@ -43,21 +45,40 @@ public:
 
     /// Lower-left anchor as fractions of the parent's rectangle.
     Vector2 anchorMin() const { return anchorMin_; }
-    void SetAnchorMin(Vector2 v) { anchorMin_ = v; }
+    void SetAnchorMin(Vector2 v) {
+        anchorMin_ = v;
+        moved_ = true;
+    }
     /// Upper-right anchor as fractions of the parent's rectangle.
     Vector2 anchorMax() const { return anchorMax_; }
-    void SetAnchorMax(Vector2 v) { anchorMax_ = v; }
+    void SetAnchorMax(Vector2 v) {
+        anchorMax_ = v;
+        moved_ = true;
+    }
     /// Sets both anchors.
-    void SetAnchors(Vector2 min, Vector2 max) { anchorMin_ = min; anchorMax_ = max; }
+    void SetAnchors(Vector2 min, Vector2 max) {
+        anchorMin_ = min;
+        anchorMax_ = max;
+        moved_ = true;
+    }
     /// Pivot as fractions of the own rectangle ((0.5, 0.5) is the centre).
     Vector2 pivot() const { return pivot_; }
-    void SetPivot(Vector2 v) { pivot_ = v; }
+    void SetPivot(Vector2 v) {
+        pivot_ = v;
+        moved_ = true;
+    }
     /// Position of the pivot relative to the anchor point, in canvas units.
     Vector2 anchoredPosition() const { return anchoredPosition_; }
-    void SetAnchoredPosition(Vector2 v) { anchoredPosition_ = v; }
+    void SetAnchoredPosition(Vector2 v) {
+        anchoredPosition_ = v;
+        moved_ = true;
+    }
     /// Size minus the anchors' span, in canvas units (the plain size when the anchors meet).
     Vector2 sizeDelta() const { return sizeDelta_; }
-    void SetSizeDelta(Vector2 v) { sizeDelta_ = v; }
+    void SetSizeDelta(Vector2 v) {
+        sizeDelta_ = v;
+        moved_ = true;
+    }
     /// Lower-left corner relative to the lower-left anchor.
     Vector2 offsetMin() const;
     /// Moves the lower-left corner, keeping the upper-right one.
@@ -68,7 +89,10 @@ public:
     void SetOffsetMax(Vector2 v);
     /// Whether children are cut to this rectangle (drawing and pointer alike).
     bool clipChildren() const { return clipChildren_; }
-    void SetClipChildren(bool clip) { clipChildren_ = clip; }
+    void SetClipChildren(bool clip) {
+        clipChildren_ = clip;
+        moved_ = true;
+    }
 
     /// Own rectangle in own units, relative to the pivot (x, y is its lower-left corner).
     const Rect& rect() const { return rect_; }
@@ -102,8 +126,10 @@ public:
     /// component on its way out). The UI components call this from their enable/disable hooks.
     void RefreshLinks(const Component* leaving = nullptr);
 
+    void OnCreate() override;
     void OnEnable() override;
     void OnDisable() override;
+    void OnDestroy() override;
 
 private:
     friend class UiSystem;
@@ -125,6 +151,8 @@ private:
     bool hasClip_ = false;
     Rect clipRect_;
     uint64_t layoutPass_ = 0;
+    // A placement input changed since the layout last placed this rectangle.
+    bool moved_ = false;
     Graphic* graphic_ = nullptr;
     Selectable* selectable_ = nullptr;
 };

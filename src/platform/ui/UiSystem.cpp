@@ -46,11 +46,18 @@ Affine2D LocalLinear(const Transform& t) {
 
 UiSystem& UiSystem::Get() { return Engine::Current().GetSystem<UiSystem>(); }
 
+void UiSystem::MarkCurrentLayoutDirty() {
+    if (Engine* engine = Engine::TryCurrent())
+        if (UiSystem* ui = engine->FindSystem<UiSystem>()) ui->layoutDirty_ = true;
+}
+
 void UiSystem::AddCanvas(Canvas& canvas) {
+    layoutDirty_ = true;
     if (std::find(canvases_.begin(), canvases_.end(), &canvas) == canvases_.end()) canvases_.push_back(&canvas);
 }
 
 void UiSystem::RemoveCanvas(Canvas& canvas) {
+    layoutDirty_ = true;
     canvases_.erase(std::remove(canvases_.begin(), canvases_.end(), &canvas), canvases_.end());
 }
 
@@ -59,15 +66,28 @@ void UiSystem::SetDrawEnabled(bool on) {
     if (!on) drawList_.Clear();
 }
 
+void UiSystem::OnObjectDestroyed(GameObject& go) {
+    if (go.transform().layoutWatched_) layoutDirty_ = true;
+}
+
 void UiSystem::Layout() {
+    const Engine& engine = Engine::Current();
+    const int w = engine.screenWidth(), h = engine.screenHeight();
+    if (layoutDirty_ || w != laidWidth_ || h != laidHeight_ || !PlaceMoved()) LayoutAll(w, h);
+}
+
+void UiSystem::LayoutAll(int screenW, int screenH) {
+    layoutDirty_ = false;
+    laidWidth_ = screenW;
+    laidHeight_ = screenH;
     ++pass_;
     nodes_.clear();
+    canvasAreas_.clear();
     ordered_ = canvases_;
     std::stable_sort(ordered_.begin(), ordered_.end(),
                      [](const Canvas* a, const Canvas* b) { return a->sortingOrder() < b->sortingOrder(); });
-    const Engine& engine = Engine::Current();
     for (Canvas* c : ordered_)
-        if (!HasCanvasAbove(*c)) LayoutCanvas(*c, engine.screenWidth(), engine.screenHeight());
+        if (!HasCanvasAbove(*c)) LayoutCanvas(*c, screenW, screenH);
 }
 
 void UiSystem::LayoutCanvas(Canvas& canvas, int screenW, int screenH) {
@@ -79,54 +99,113 @@ void UiSystem::LayoutCanvas(Canvas& canvas, int screenW, int screenH) {
     canvas.size_ = size;
 
     const GameObject& go = canvas.gameObject();
+    go.transform().layoutWatched_ = true;
+    go.transform().layoutMoved_ = false;
     RectTransform* rt = FindRect(go);
     const Vector2 pivot = rt ? rt->pivot() : Vector2{0.5f, 0.5f};
     const Rect rect{-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
     const Affine2D toScreen{scale, 0.0f, 0.0f, scale, pivot.x * size.x * scale, pivot.y * size.y * scale};
+    const int area = static_cast<int>(canvasAreas_.size());
+    canvasAreas_.push_back({rect, toScreen, scale});
     int node = -1;
     if (rt) {
         Place(*rt, rect, toScreen, false, Rect{}, scale);
-        node = static_cast<int>(nodes_.size());
-        nodes_.push_back({rt, -1});
+        node = AddNode(*rt, go.transform(), -1, area, true);
     }
-    LayoutChildren(go.transform(), rect, toScreen, node, false, Rect{}, scale);
+    LayoutChildren(go.transform(), rect, toScreen, node, false, Rect{}, area);
+    if (node >= 0) nodes_[static_cast<size_t>(node)].end = static_cast<int>(nodes_.size());
 }
 
 void UiSystem::LayoutChildren(const Transform& parent, const Rect& parentRect, const Affine2D& parentToScreen,
-                              int parentNode, bool clipped, const Rect& clip, float scale) {
+                              int parentNode, bool clipped, const Rect& clip, int canvas) {
+    const float scale = canvasAreas_[static_cast<size_t>(canvas)].scale;
     for (const Transform* ct : parent.children()) {
         const GameObject& child = ct->gameObject();
         if (!child.activeInHierarchy() || child.isDestroying()) continue;
+        ct->layoutWatched_ = true;
         RectTransform* rt = FindRect(child);
         if (!rt) {
             // An object without a rectangle passes its parent's on to its children.
-            LayoutChildren(*ct, parentRect, parentToScreen, parentNode, clipped, clip, scale);
+            LayoutChildren(*ct, parentRect, parentToScreen, parentNode, clipped, clip, canvas);
             continue;
         }
-        const float ax0 = parentRect.x + rt->anchorMin_.x * parentRect.width;
-        const float ay0 = parentRect.y + rt->anchorMin_.y * parentRect.height;
-        const float ax1 = parentRect.x + rt->anchorMax_.x * parentRect.width;
-        const float ay1 = parentRect.y + rt->anchorMax_.y * parentRect.height;
-        const float w = ax1 - ax0 + rt->sizeDelta_.x;
-        const float h = ay1 - ay0 + rt->sizeDelta_.y;
-        const Vector3& lp = ct->localPosition();
-        const float px = ax0 + (ax1 - ax0) * rt->pivot_.x + rt->anchoredPosition_.x + lp.x;
-        const float py = ay0 + (ay1 - ay0) * rt->pivot_.y + rt->anchoredPosition_.y + lp.y;
-        const Rect rect{-rt->pivot_.x * w, -rt->pivot_.y * h, w, h};
-        Affine2D local = LocalLinear(*ct);
-        local.tx = px;
-        local.ty = py;
-        const Affine2D toScreen = parentToScreen * local;
-        Place(*rt, rect, toScreen, clipped, clip, scale);
-        const int node = static_cast<int>(nodes_.size());
-        nodes_.push_back({rt, parentNode});
+        PlaceChild(*rt, *ct, parentRect, parentToScreen, clipped, clip, scale);
+        const int node = AddNode(*rt, *ct, parentNode, canvas, false);
         if (rt->clipChildren_) {
             const Rect own = rt->screenRect_;
-            LayoutChildren(*ct, rect, toScreen, node, true, clipped ? Rect::Intersect(clip, own) : own, scale);
+            LayoutChildren(*ct, rt->rect_, rt->localToScreen_, node, true, clipped ? Rect::Intersect(clip, own) : own,
+                           canvas);
         } else {
-            LayoutChildren(*ct, rect, toScreen, node, clipped, clip, scale);
+            LayoutChildren(*ct, rt->rect_, rt->localToScreen_, node, clipped, clip, canvas);
         }
+        nodes_[static_cast<size_t>(node)].end = static_cast<int>(nodes_.size());
     }
+}
+
+int UiSystem::AddNode(RectTransform& rt, const Transform& t, int parent, int canvas, bool root) {
+    const int node = static_cast<int>(nodes_.size());
+    nodes_.push_back({&rt, &t, parent, node + 1, canvas, root});
+    return node;
+}
+
+bool UiSystem::PlaceMoved() {
+    for (size_t i = 0; i < nodes_.size();) {
+        const Node& n = nodes_[i];
+        if (!n.rt->moved_ && !n.transform->layoutMoved_) {
+            ++i;
+            continue;
+        }
+        if (n.root) {
+            // A root canvas ignores its Transform; its own rectangle's settings need a whole pass.
+            if (n.rt->moved_) return false;
+            n.transform->layoutMoved_ = false;
+            ++i;
+            continue;
+        }
+        const size_t end = static_cast<size_t>(n.end);
+        for (size_t j = i; j < end; ++j) PlaceNode(static_cast<int>(j));
+        i = end;
+    }
+    return true;
+}
+
+// Places one node from its parent node's results, handing it what LayoutChildren would.
+void UiSystem::PlaceNode(int node) {
+    const Node& n = nodes_[static_cast<size_t>(node)];
+    const CanvasArea& area = canvasAreas_[static_cast<size_t>(n.canvas)];
+    if (n.parent < 0) {
+        PlaceChild(*n.rt, *n.transform, area.rect, area.toScreen, false, Rect{}, area.scale);
+        return;
+    }
+    const Node& up = nodes_[static_cast<size_t>(n.parent)];
+    const RectTransform& p = *up.rt;
+    if (up.root) {
+        PlaceChild(*n.rt, *n.transform, p.rect_, p.localToScreen_, false, Rect{}, area.scale);
+    } else if (p.clipChildren_) {
+        const Rect clip = p.hasClip_ ? Rect::Intersect(p.clipRect_, p.screenRect_) : p.screenRect_;
+        PlaceChild(*n.rt, *n.transform, p.rect_, p.localToScreen_, true, clip, area.scale);
+    } else {
+        PlaceChild(*n.rt, *n.transform, p.rect_, p.localToScreen_, p.hasClip_, p.clipRect_, area.scale);
+    }
+}
+
+void UiSystem::PlaceChild(RectTransform& rt, const Transform& t, const Rect& parentRect,
+                          const Affine2D& parentToScreen, bool clipped, const Rect& clip, float scale) {
+    const float ax0 = parentRect.x + rt.anchorMin_.x * parentRect.width;
+    const float ay0 = parentRect.y + rt.anchorMin_.y * parentRect.height;
+    const float ax1 = parentRect.x + rt.anchorMax_.x * parentRect.width;
+    const float ay1 = parentRect.y + rt.anchorMax_.y * parentRect.height;
+    const float w = ax1 - ax0 + rt.sizeDelta_.x;
+    const float h = ay1 - ay0 + rt.sizeDelta_.y;
+    const Vector3& lp = t.localPosition();
+    const float px = ax0 + (ax1 - ax0) * rt.pivot_.x + rt.anchoredPosition_.x + lp.x;
+    const float py = ay0 + (ay1 - ay0) * rt.pivot_.y + rt.anchoredPosition_.y + lp.y;
+    const Rect rect{-rt.pivot_.x * w, -rt.pivot_.y * h, w, h};
+    Affine2D local = LocalLinear(t);
+    local.tx = px;
+    local.ty = py;
+    Place(rt, rect, parentToScreen * local, clipped, clip, scale);
+    t.layoutMoved_ = false;
 }
 
 void UiSystem::Place(RectTransform& rt, const Rect& rect, const Affine2D& toScreen, bool clipped, const Rect& clip,
@@ -149,6 +228,7 @@ void UiSystem::Place(RectTransform& rt, const Rect& rect, const Affine2D& toScre
     rt.hasClip_ = clipped;
     rt.clipRect_ = clip;
     rt.layoutPass_ = pass_;
+    rt.moved_ = false;
 }
 
 int UiSystem::HitNode(Vector2 p) const {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -443,19 +444,114 @@ TEST_F(PhysicsWorldTest, KeptShapesAndBodiesFollowEveryChangeAbove) {
     EXPECT_EQ(Take(), (Lines{"7 zone enter ball", "7 ball enter zone", "7 holder enter zone"})) << "a body joined above";
 }
 
-// A pair whose shapes did not change is not tested again, so a change that leaves the transform
-// alone (the box's size) must still end it, and bring it back. The ball stays by the box's
-// corner, where their bounds still meet.
-TEST_F(PhysicsWorldTest, ResizingAStillTriggerEndsAndRestartsItsPairs) {
+// A still trigger whose own settings change is worked out again: each setting moves the shape
+// off a ball at (0.95, 0.95, 0) and back; where their bounds still meet, the pair is tested
+// again rather than kept.
+TEST_F(PhysicsWorldTest, ChangingAStillTriggersSettingsEndsAndRestartsItsPairs) {
+    struct Case {
+        const char* name;
+        std::function<Collider*(GameObject*)> make;
+        std::function<void(Collider*)> away;
+        std::function<void(Collider*)> back;
+    };
+    auto box = [](GameObject* go) -> Collider* {
+        auto* c = go->AddComponent<BoxCollider>();
+        c->size = {2, 2, 2};
+        return c;
+    };
+    auto sphere = [](GameObject* go) -> Collider* {
+        auto* c = go->AddComponent<SphereCollider>();
+        c->radius = 1.3f;
+        return c;
+    };
+    auto capsule = [](GameObject* go) -> Collider* {
+        auto* c = go->AddComponent<CapsuleCollider>();
+        c->radius = 0.8f;
+        c->height = 4.0f;
+        c->direction = CapsuleCollider::X;
+        return c;
+    };
+    const Case cases[] = {
+        {"box size", box, [](Collider* c) { static_cast<BoxCollider*>(c)->size = {1.5f, 1.5f, 1.5f}; },
+         [](Collider* c) { static_cast<BoxCollider*>(c)->size = {2, 2, 2}; }},
+        {"box center", box, [](Collider* c) { c->center = {-0.3f, -0.3f, 0}; }, [](Collider* c) { c->center = {}; }},
+        {"sphere radius", sphere, [](Collider* c) { static_cast<SphereCollider*>(c)->radius = 1.0f; },
+         [](Collider* c) { static_cast<SphereCollider*>(c)->radius = 1.3f; }},
+        {"capsule direction", capsule, [](Collider* c) { static_cast<CapsuleCollider*>(c)->direction = CapsuleCollider::Z; },
+         [](Collider* c) { static_cast<CapsuleCollider*>(c)->direction = CapsuleCollider::X; }},
+        {"capsule height", capsule, [](Collider* c) { static_cast<CapsuleCollider*>(c)->height = 1.6f; },
+         [](Collider* c) { static_cast<CapsuleCollider*>(c)->height = 4.0f; }},
+        {"capsule radius", capsule, [](Collider* c) { static_cast<CapsuleCollider*>(c)->radius = 0.695f; },
+         [](Collider* c) { static_cast<CapsuleCollider*>(c)->radius = 0.8f; }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        GameObject* zone = GameObject::Create("zone");
+        Collider* trigger = k.make(zone);
+        trigger->isTrigger = true;
+        Logged(zone, "zone");
+        GameObject* ball = Ball("ball", {0.95f, 0.95f, 0});
+        engine().RunFrames(2);
+        const std::string f = std::to_string(Time::frameCount());
+        const std::string e = std::to_string(Time::frameCount() - 1);
+        EXPECT_EQ(Take(), (Lines{e + " zone enter ball", e + " ball enter zone", f + " zone stay ball", f + " ball stay zone"}));
+        k.away(trigger);
+        engine().Frame();
+        const std::string a = std::to_string(Time::frameCount());
+        EXPECT_EQ(Take(), (Lines{a + " zone exit ball", a + " ball exit zone"}));
+        EXPECT_EQ(engine().GetSystem<PhysicsWorld>().lastStep().candidatePairs, 1) << "their bounds still meet";
+        k.back(trigger);
+        engine().Frame();
+        const std::string b = std::to_string(Time::frameCount());
+        EXPECT_EQ(Take(), (Lines{b + " zone enter ball", b + " ball enter zone"}));
+        Object::DestroyImmediate(zone);
+        Object::DestroyImmediate(ball);
+    }
+}
+
+// Layers set apart form no pair; joining them again starts the pair at the next step, and
+// setting them apart while they overlap ends it with an exit. A layer may be set apart from
+// itself, and an object on a layer outside the table meets every layer.
+TEST_F(PhysicsWorldTest, LayersSetApartSendNothingAndChangesTakeEffectAtTheNextStep) {
+    PhysicsWorld& world = engine().GetSystem<PhysicsWorld>();
     GameObject* zone = Zone();
-    Ball("ball", {0.95f, 0.95f, 0});
-    engine().RunFrames(2);
-    EXPECT_EQ(Take(), (Lines{"1 zone enter ball", "1 ball enter zone", "2 zone stay ball", "2 ball stay zone"}));
-    zone->GetComponent<BoxCollider>()->size = {1.5f, 1.5f, 1.5f};
+    zone->SetLayer(8);
+    Ball("ball", {0, 0, 0});
+    Ball("blade", {0.5f, 0, 0})->SetLayer(9);
+    Ball("stray", {-0.5f, 0, 0})->SetLayer(40);
+    for (int layer = 0; layer < PhysicsWorld::kLayerCount; ++layer) world.IgnoreLayerCollision(8, layer, layer != 9);
+    EXPECT_TRUE(world.GetIgnoreLayerCollision(0, 8));
+    EXPECT_TRUE(world.GetIgnoreLayerCollision(8, 8));
+    EXPECT_FALSE(world.GetIgnoreLayerCollision(9, 8));
     engine().Frame();
-    EXPECT_EQ(Take(), (Lines{"3 zone exit ball", "3 ball exit zone"}));
-    EXPECT_EQ(engine().GetSystem<PhysicsWorld>().lastStep().candidatePairs, 1) << "their bounds still meet";
-    zone->GetComponent<BoxCollider>()->size = {2, 2, 2};
+    Lines first = Take();
+    std::sort(first.begin(), first.end());
+    EXPECT_EQ(first, (Lines{"1 blade enter zone", "1 stray enter zone", "1 zone enter blade", "1 zone enter stray"}));
+
+    world.IgnoreLayerCollision(8, 0, false);
     engine().Frame();
-    EXPECT_EQ(Take(), (Lines{"4 zone enter ball", "4 ball enter zone"}));
+    Lines joined = Take();
+    EXPECT_NE(std::find(joined.begin(), joined.end(), "2 zone enter ball"), joined.end());
+    world.IgnoreLayerCollision(0, 8);
+    engine().Frame();
+    Lines apart = Take();
+    EXPECT_NE(std::find(apart.begin(), apart.end(), "3 zone exit ball"), apart.end());
+    EXPECT_EQ(std::count_if(apart.begin(), apart.end(), [](const std::string& l) { return l.find("ball") != std::string::npos; }), 2);
+
+    EXPECT_THROW(world.IgnoreLayerCollision(-1, 0), std::out_of_range);
+    EXPECT_THROW(world.IgnoreLayerCollision(0, PhysicsWorld::kLayerCount), std::out_of_range);
+}
+
+TEST_F(PhysicsWorldTest, BodiesFallThroughCollidersOnALayerSetApart) {
+    engine().GetSystem<PhysicsWorld>().IgnoreLayerCollision(3, 3);
+    GameObject* platform = GameObject::Create("platform");
+    platform->AddComponent<BoxCollider>()->size = {2, 0.2f, 2};
+    platform->SetLayer(3);
+    GameObject* piece = GameObject::Create("piece");
+    piece->transform().SetPosition({0, 1, 0});
+    piece->AddComponent<SphereCollider>()->radius = 0.2f;
+    piece->AddComponent<Rigidbody>();
+    piece->SetLayer(3);
+    engine().RunFor(1.0f);
+    EXPECT_LT(piece->transform().position().y, -1.0f);
 }

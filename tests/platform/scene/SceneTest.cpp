@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
+#include <functional>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -240,6 +244,56 @@ TEST_F(SceneTest, MainCameraMathMatchesTheScreen) {
     EXPECT_NEAR(back.y, -0.2f, 1e-4);
     camGo->SetActive(false);
     EXPECT_EQ(Camera::main(), nullptr);
+}
+
+// The projection a camera keeps follows every change it is worked out from: after each change
+// the camera agrees bit for bit with a new camera placed the same way, and so does a copy put
+// somewhere else.
+TEST_F(SceneTest, ACamerasProjectionFollowsItsPoseFieldOfViewAndTheScreen) {
+    GameObject* parent = GameObject::Create("rig");
+    GameObject* camGo = GameObject::Create("cam");
+    camGo->transform().SetParent(&parent->transform(), false);
+    Camera* cam = camGo->AddComponent<Camera>();
+    const Vector3 point{0.7f, -0.4f, 6.0f};
+    auto fresh = [&] {
+        GameObject* other = GameObject::Create("fresh");
+        other->transform().SetPosition(camGo->transform().position());
+        other->transform().SetRotation(camGo->transform().rotation());
+        Camera* c = other->AddComponent<Camera>();
+        c->fieldOfView = cam->fieldOfView;
+        Vector3 v = c->WorldToViewportPoint(point);
+        Object::DestroyImmediate(other);
+        return v;
+    };
+    auto same = [](const Vector3& a, const Vector3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"moved", [&] { camGo->transform().SetLocalPosition({1, 2, -3}); }},
+        {"turned", [&] { camGo->transform().SetLocalEulerAngles({5, 20, 0}); }},
+        {"parent moved", [&] { parent->transform().SetPosition({0, 0, 2}); }},
+        {"parent turned", [&] { parent->transform().SetEulerAngles({0, -15, 0}); }},
+        {"field of view", [&] { cam->fieldOfView = 45.0f; }},
+        {"screen width", [&] { engine().SetScreenSize(800, 2160); }},
+        {"screen height", [&] { engine().SetScreenSize(800, 1200); }},
+    };
+    Vector3 before = cam->WorldToViewportPoint(point);
+    for (const auto& [name, change] : changes) {
+        change();
+        const Vector3 now = cam->WorldToViewportPoint(point);
+        EXPECT_TRUE(same(now, fresh())) << name;
+        EXPECT_FALSE(same(now, before)) << name << " changed nothing";
+        before = now;
+    }
+    // A copy moved once works out its own projection.
+    GameObject* lone = GameObject::Create("lone");
+    Camera* original = lone->AddComponent<Camera>();
+    original->WorldToViewportPoint(point);
+    GameObject* copy = Instantiate(*lone);
+    copy->transform().SetPosition({-4, 0, 0});
+    camGo->transform().SetParent(nullptr, false);
+    camGo->transform().SetPosition({-4, 0, 0});
+    camGo->transform().SetRotation(Quaternion::Identity());
+    cam->fieldOfView = 60.0f;
+    EXPECT_TRUE(same(copy->GetComponent<Camera>()->WorldToViewportPoint(point), fresh()));
 }
 
 TEST_F(SceneTest, ComponentWithOnlyEmptyHooksLeavesTheFrameList) {
