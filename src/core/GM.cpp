@@ -47,6 +47,8 @@ void GM::Init() {
     audioClip = platform::Resources::LoadSound("sound");
     sounds.Load();
     audioSource = Camera::RequireMain().gameObject().GetComponent<platform::AudioSource>();
+    // Every kind of fruit now, not in the level change that first shows it.
+    GameLoader::Instance().LoadAllFruit();
 }
 
 void GM::BuildScene() {

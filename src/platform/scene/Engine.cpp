@@ -352,10 +352,12 @@ void Engine::CopyAhead(const GameObject& original, size_t count) {
     for (CopiesAhead& entry : copiesAhead_) {
         if (entry.original == original.control()) {
             entry.wanted = count;
+            copyAheadAsked_ = time_.frameCount;
             return;
         }
     }
     if (count > 0) copiesAhead_.push_back({original.control(), count, {}});
+    copyAheadAsked_ = time_.frameCount;
 }
 
 GameObject* Engine::TakeCopyMadeAhead(const GameObject& original) {
@@ -373,6 +375,8 @@ GameObject* Engine::TakeCopyMadeAhead(const GameObject& original) {
 }
 
 void Engine::MakeOneCopyAhead() {
+    // Not in the frame that asked: that one is busy with whatever made it ask (a won level).
+    if (copyAheadAsked_ == time_.frameCount) return;
     for (size_t i = 0; i < copiesAhead_.size(); ++i) {
         CopiesAhead& entry = copiesAhead_[i];
         // A template that is gone takes its unused copies with it.

@@ -211,6 +211,7 @@ private:
     std::vector<Pending> pending_;
     std::vector<Pending> dueScratch_;  // kept between frames for its capacity
     std::vector<CopiesAhead> copiesAhead_;
+    int64_t copyAheadAsked_ = -1;  // the frame of the last CopyAhead call
 
     std::vector<std::unique_ptr<EngineSystem>> systems_;
     // The systems by type: a handful, looked up many times a frame, so a short list whose
