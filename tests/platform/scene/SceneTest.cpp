@@ -503,3 +503,32 @@ TEST_F(SceneTest, CopiesMadeAheadAreTheCopiesInstantiateTakes) {
     engine().Frame();
     EXPECT_EQ(engine().objectCount(), settled - 2) << "the template and its unused copy stay";
 }
+
+namespace {
+
+// Asks, from its frame hook, for one copy of a template made ahead (as a won level does).
+class AheadAsker : public Component {
+    PLATFORM_COMPONENT(AheadAsker)
+
+public:
+    Ref<GameObject> tpl;
+    void OnFrame() override {
+        if (GameObject* t = tpl.get()) GameObject::CopyAhead(*t, 1);
+        SetEnabled(false);
+    }
+};
+
+}  // namespace
+
+// The frame that asks for a copy ahead is left alone (it is busy with whatever made it ask); the
+// copy comes at the next frame's end.
+TEST_F(SceneTest, ACopyAheadIsNotMadeInTheFrameThatAskedForIt) {
+    GameObject* tpl = GameObject::CreateAsset("piece");
+    GameObject::CreateAsset("part")->transform().SetParent(&tpl->transform());
+    GameObject::Create("asker")->AddComponent<AheadAsker>()->tpl = tpl;
+    const size_t before = engine().objectCount();
+    engine().Frame();  // the asker starts and asks
+    EXPECT_EQ(engine().objectCount(), before);
+    engine().Frame();
+    EXPECT_EQ(engine().objectCount(), before + 2);
+}
