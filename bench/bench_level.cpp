@@ -30,4 +30,27 @@ static void CreateLevel20(benchmark::State& state) {
 }
 BENCHMARK(CreateLevel20)->Unit(benchmark::kMicrosecond);
 
+// Destroying a built level-20 course at once, as the level change does with the old one; the
+// build stays outside the timing.
+static void DestroyLevel20(benchmark::State& state) {
+    Debug::SetEcho(false);
+    Application::SetContentPath(ORCHARD_TEST_CONTENT_DIR);
+    Engine engine;
+    RegisterGameComponents(ComponentRegistry::Instance());
+    GameObject* seed = GameLoader::Instance().LoadLevelSeed();
+    seed->SetActive(true);
+    size_t before = engine.objectCount();
+    size_t course = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        GameObject* root = GameObject::Create("root");
+        LevelCreator::Instance().CreateLevel(20, root->transform(), seed->transform());
+        course = engine.objectCount() - before;
+        state.ResumeTiming();
+        Object::DestroyImmediate(root);
+    }
+    state.counters["objects"] = static_cast<double>(course);
+}
+BENCHMARK(DestroyLevel20)->Unit(benchmark::kMicrosecond);
+
 BENCHMARK_MAIN();

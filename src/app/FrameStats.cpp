@@ -49,6 +49,19 @@ std::string FrameStats::Json(size_t liveObjects, const std::string& moreFields) 
                   frames(), Quantile(cpuMs_, 0.5), Quantile(cpuMs_, 0.99), Quantile(cpuMs_, 1.0),
                   Quantile(drawCalls_, 0.5), Quantile(drawCalls_, 1.0), uploadsAfterWarmup_, liveObjects);
     std::string json = line;
+    // Timed frames start after the warm-up, so the i-th time belongs to frame kWarmupFrames + i + 1.
+    std::vector<size_t> order(cpuMs_.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    size_t listed = std::min(order.size(), static_cast<size_t>(kSlowestListed));
+    std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(listed), order.end(),
+                      [this](size_t a, size_t b) { return cpuMs_[a] > cpuMs_[b]; });
+    json += ",\"slowest_frames\":[";
+    for (size_t i = 0; i < listed; ++i) {
+        char pair[64];
+        std::snprintf(pair, sizeof pair, "%s[%zu,%.4f]", i ? "," : "", order[i] + kWarmupFrames + 1, cpuMs_[order[i]]);
+        json += pair;
+    }
+    json += "]";
     if (!moreFields.empty()) json += "," + moreFields;
     return json + "}";
 }

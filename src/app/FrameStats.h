@@ -16,6 +16,8 @@ class FrameStats {
 public:
     /// Frames at the start that are counted but not timed.
     static constexpr int kWarmupFrames = 2;
+    /// How many of the slowest frames the report names.
+    static constexpr int kSlowestListed = 5;
 
     /// Starts timing a frame.
     void BeginFrame();
@@ -28,6 +30,8 @@ public:
     int uploadsAfterWarmup() const { return uploadsAfterWarmup_; }
     /// The report: one JSON line (no newline) with `liveObjects` as the objects left at the end,
     /// and `moreFields` (JSON fields without braces, such as the start-up split) at its end.
+    /// Its "slowest_frames" lists the kSlowestListed slowest timed frames, slowest first, as
+    /// [frame number counted from 1, milliseconds] pairs, to find what a spike belongs to.
     std::string Json(size_t liveObjects, const std::string& moreFields = {}) const;
 
 private:

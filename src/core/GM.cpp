@@ -47,6 +47,8 @@ void GM::Init() {
     audioClip = platform::Resources::LoadSound("sound");
     sounds.Load();
     audioSource = Camera::RequireMain().gameObject().GetComponent<platform::AudioSource>();
+    // Every kind of fruit now, not in the level change that first shows it.
+    GameLoader::Instance().LoadAllFruit();
 }
 
 void GM::BuildScene() {
@@ -76,6 +78,13 @@ void GM::BuildScene() {
     cam.SetParent(&p->transform(), true);
     cam.SetLocalPosition(Vector3::Zero());
     cam.SetLocalEulerAngles(Vector3::Zero());
+}
+
+// While a result window shows, the pieces of the course the next build makes are copied ahead,
+// one per frame, so the level change only has to put them in the scene.
+void GM::CopyNextCourseAhead() {
+    if (GameObject* seed = RefHolder::Instance().levelSeedRoot.get())
+        LevelCreator::Instance().CopyAheadFor(GameData::Instance()._gameData._level, seed->transform());
 }
 
 GameObject* GM::LoadPlayer() {
@@ -132,6 +141,7 @@ void GM::OnWin() {
     Vornix::Instance().EndRecord();
     GameDataStruct& data = GameData::Instance()._gameData;
     data.NextLevel();
+    CopyNextCourseAhead();
     UIPageManager::instance().openPage(PageType::win);
     AnalyticsEvents::SendLevelComplete(data._level);
     // The won level, and the energy or trail the win window just gave, survive a crash from here.
@@ -143,6 +153,7 @@ void GM::OnLose() {
     isOver = true;
     lostRun_ = true;
     PlayEffect("lose", 0.8f);
+    CopyNextCourseAhead();
     UIPageManager::instance().openPage(PageType::lose);
     GameOver();
     GameData::Instance().SaveOrReport();

@@ -67,6 +67,8 @@ private:
     void CleanScene();
     void GameOver();
     platform::GameObject* LoadPlayer();
+    // Has the pieces of the course the next build makes copied ahead (the level is known).
+    void CopyNextCourseAhead();
 
     platform::Ref<platform::GameObject> currentLevel;
     bool isOver = false;

@@ -42,6 +42,18 @@ platform::GameObject* GameLoader::LoadFruit(int32_t id) {
     return InstantiateKey(RowOrFirst<FruitDataMgr>(id, "fruit")->Path());
 }
 
+void GameLoader::LoadAllFruit() {
+    const FruitDataMgr& fruit = FruitDataMgr::instance();
+    const int32_t rows = static_cast<int32_t>(fruit.idDataDic.size());
+    for (int32_t id = 1; id <= rows; ++id) {
+        try {
+            ResManager::Instance().LoadAsset<platform::GameObject>(RowOrFirst<FruitDataMgr>(id, "fruit")->Path());
+        } catch (const std::exception&) {
+            // Reported by LoadFruit when a thrower asks for it.
+        }
+    }
+}
+
 platform::GameObject* GameLoader::LoadLevel(int32_t index) {
     return InstantiateKey(RowOrFirst<LevelDataMgr>(index, "level")->Name());
 }

@@ -30,6 +30,10 @@ public:
     platform::GameObject* LoadFruit(int32_t id);
     /// A new instance of the level of row `index` of the level table (row 1 when there is none).
     platform::GameObject* LoadLevel(int32_t index);
+    /// Loads the template of every row of the fruit table now, so a thrower's first fruit of a
+    /// kind never waits for its file. A template that does not load is left for LoadFruit to
+    /// report as before.
+    void LoadAllFruit();
     /// The icon picture of trail `id` as loaded, not copied; throws when the trail has no row.
     platform::Picture* LoadTrailIcon(int32_t id);
 

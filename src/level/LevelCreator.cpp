@@ -1,6 +1,8 @@
 #include "level/LevelCreator.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/random/Random.h"
 #include "platform/scene/MissingReferenceError.h"
@@ -74,6 +76,61 @@ std::vector<Ref<Transform>> LevelCreator::CreateLevel(int32_t level, Transform& 
     points.push_back(Optional(end->transform(), "path_start"));
     points.push_back(Optional(end->transform(), "path_end"));
     return points;
+}
+
+std::vector<GameObject*> LevelCreator::TemplatesOf(int32_t level, Transform& group) {
+    // The draws of CreateLevel in its order, without building anything.
+    platform::RandomGenerator draws(level * 100);
+    std::vector<GameObject*> templates{&DirectChild(group, "startNode").gameObject()};
+    auto enemy = [&](const char* path) { templates.push_back(&DirectChild(group, path).gameObject()); };
+    Transform& seed = DirectChild(group, "seed");
+    const int32_t pieces = level < 20 ? level / 5 + 3 : 6;
+    const int32_t available = seed.childCount() < level ? seed.childCount() : level;
+    for (int32_t n = 0; n < pieces && available > 0; ++n) {
+        Transform& piece = *seed.GetChild(draws.Range(0, available));
+        templates.push_back(&piece.gameObject());
+        const std::string& name = piece.name();
+        const bool stretched = name == "seed_cube" || name == "seed_updown";
+        if (stretched) {
+            draws.Range(0.8f, 1.2f);
+            draws.Range(1.0f, name == "seed_cube" ? 6.0f : 5.0f);
+        }
+        draws.Range(-10.0f, 10.0f);
+        draws.Range(5.0f, 8.0f);
+        if (!FindAllChild(piece, "enemy_points")) continue;
+        if (stretched) {
+            const int k = static_cast<int>(std::ceil(draws.Range(0.0f, 2.0f)));
+            if (k == 1 || k == 2) draws.Range(0.0f, 1.0f);
+            if (k == 1 || k == 2) enemy("enemy/enemy1");
+            if (k == 2) enemy("enemy/enemy1");
+        } else if (name == "seed_wall_left" || name == "seed_wall_right") {
+            enemy("enemy/enemy1");
+        } else if (name == "seed_board") {
+            enemy("enemy/enemy2");
+        }
+    }
+    templates.push_back(&DirectChild(group, "endNode").gameObject());
+    return templates;
+}
+
+void LevelCreator::CopyAheadFor(int32_t level, Transform& group) {
+    std::vector<GameObject*> templates;
+    try {
+        templates = TemplatesOf(level, group);
+    } catch (const MissingReferenceError&) {
+        // A seed the build cannot use: it fails on its own when it comes; nothing to copy ahead.
+        return;
+    }
+    std::vector<std::pair<GameObject*, size_t>> counts;
+    for (GameObject* tpl : templates) {
+        auto it = std::find_if(counts.begin(), counts.end(), [tpl](const auto& c) { return c.first == tpl; });
+        if (it == counts.end()) {
+            counts.push_back({tpl, 1});
+        } else {
+            ++it->second;
+        }
+    }
+    for (const auto& [tpl, count] : counts) GameObject::CopyAhead(*tpl, count);
 }
 
 GameObject* LevelCreator::GetANodeFromGroup(Transform& group, int32_t level) {

@@ -36,6 +36,12 @@ public:
     /// path points in travel order: each piece's "path_start" then its "path_end".
     std::vector<platform::Ref<platform::Transform>> CreateLevel(int32_t level, platform::Transform& root,
                                                                 platform::Transform& group);
+    /// The templates of `group` a build of `level` copies, in build order (pieces and enemies),
+    /// found by the same draws from a generator of its own; the shared one is left alone.
+    std::vector<platform::GameObject*> TemplatesOf(int32_t level, platform::Transform& group);
+    /// Has the copies a build of `level` takes made ahead over the next frames (see
+    /// GameObject::CopyAhead), so the level change only puts them in the scene.
+    void CopyAheadFor(int32_t level, platform::Transform& group);
     /// A new copy of one template of `group` eligible at `level`, named exactly like the template.
     platform::GameObject* GetANodeFromGroup(platform::Transform& group, int32_t level);
     /// The random stretch of a middle piece ("seed_cube" and "seed_updown" only).

@@ -45,3 +45,37 @@ TEST(FrameStatsTest, ARunShorterThanTheWarmUpReportsZeroes) {
     EXPECT_EQ(line["texture_uploads_after_warmup"], 0);
     EXPECT_EQ(line["draw_calls_max"], 5);
 }
+
+// The report names the slowest timed frames by their number in the run, slowest first, so a
+// spike can be traced to what happened on that frame; warm-up frames are never named.
+TEST(FrameStatsTest, TheReportNamesTheSlowestFramesByNumber) {
+    FrameStats stats;
+    const int frames = 9;
+    const int slow = 6;  // counted from 1, like the run's frames
+    for (int i = 1; i <= frames; ++i) {
+        stats.BeginFrame();
+        if (i == slow || i == 1) {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
+            while (std::chrono::steady_clock::now() < until) {
+            }
+        }
+        stats.EndFrame(1, 0);
+    }
+    nlohmann::json slowest = nlohmann::json::parse(stats.Json(0))["slowest_frames"];
+    ASSERT_EQ(slowest.size(), static_cast<size_t>(FrameStats::kSlowestListed));
+    EXPECT_EQ(slowest[0][0], slow);
+    EXPECT_EQ(slowest[0][1], nlohmann::json::parse(stats.Json(0))["cpu_ms_max"]);
+    for (size_t i = 0; i < slowest.size(); ++i) {
+        EXPECT_GT(slowest[i][0].get<int>(), FrameStats::kWarmupFrames) << "a warm-up frame was named";
+        if (i > 0) {
+            EXPECT_LE(slowest[i][1].get<double>(), slowest[i - 1][1].get<double>());
+        }
+    }
+
+    FrameStats shortRun;
+    for (int i = 0; i < FrameStats::kWarmupFrames + 2; ++i) {
+        shortRun.BeginFrame();
+        shortRun.EndFrame(1, 0);
+    }
+    EXPECT_EQ(nlohmann::json::parse(shortRun.Json(0))["slowest_frames"].size(), 2u);
+}

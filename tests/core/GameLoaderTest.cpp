@@ -157,3 +157,25 @@ TEST_F(GameLoaderTest, ShippedSwordsAndFruitCarryTheirTagsAndChildren) {
     for (int32_t id = 1; id <= static_cast<int32_t>(LevelDataMgr::instance().idDataDic.size()); ++id)
         EXPECT_NE(GameLoader::Instance().LoadLevel(id), nullptr) << id;
 }
+
+// Loading every fruit ahead leaves each row's template loaded, and a fruit whose file is missing
+// is skipped quietly and still fails when a thrower asks for it.
+TEST_F(GameLoaderTest, AllFruitLoadsAheadAndAMissingOneStillFailsWhenAskedFor) {
+    const size_t objects = engine().objectCount();
+    GameLoader::Instance().LoadAllFruit();
+    const FruitDataMgr& fruit = FruitDataMgr::instance();
+    ASSERT_GT(fruit.idDataDic.size(), 1u);
+    for (int32_t id = 1; id <= static_cast<int32_t>(fruit.idDataDic.size()); ++id)
+        EXPECT_TRUE(ContentStore::Current().IsLoaded<GameObject>(fruit.GetDataById(id)->Path())) << id;
+    const size_t templates = engine().objectCount() - objects;
+    GameLoader::Instance().LoadFruit(1);
+    EXPECT_GT(engine().objectCount(), objects + templates) << "only the copy is new";
+    EXPECT_EQ(ContentStore::Current().IsLoaded<GameObject>(fruit.GetDataById(1)->Path()), true);
+}
+
+TEST_F(GameLoaderTest, AFruitThatDoesNotLoadAheadStillFailsWhenAskedFor) {
+    TempContentDir content;
+    content.Write("resources/FruitData.txt", "1\t1\nint\tstring\nid\tpath\n1\tprefabs/fruit/gone\n");
+    EXPECT_NO_THROW(GameLoader::Instance().LoadAllFruit());
+    EXPECT_THROW(GameLoader::Instance().LoadFruit(1), ContentError);
+}

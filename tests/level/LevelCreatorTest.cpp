@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/GameLoader.h"
 #include "level/LevelCreator.h"
 #include "platform/random/Random.h"
 #include "platform/scene/GameObject.h"
@@ -321,4 +322,76 @@ TEST_F(LevelCreatorTest, CoursesMatchTheirValuesWorkedOutFromTheRules) {
     EXPECT_GT(roundedUp, 0);
     EXPECT_GT(cubes, 0);
     EXPECT_GT(updowns, 0);
+}
+
+namespace {
+
+std::vector<std::string> NamesOf(const std::vector<GameObject*>& templates) {
+    std::vector<std::string> names;
+    for (GameObject* t : templates) names.push_back(t->name());
+    return names;
+}
+
+std::vector<std::string> BuiltNames() {
+    std::vector<std::string> names;
+    for (const auto& b : LevelCreator::Instance().built) names.push_back(b.templateName);
+    return names;
+}
+
+}  // namespace
+
+// The templates a build will copy are known ahead from the level alone, on the rule seed (every
+// branch of the rules) and on the game's own seed, and finding them leaves the game's generator
+// where it was.
+TEST_F(LevelCreatorTest, TheTemplatesOfABuildAreKnownAheadWithoutTouchingTheGamesDraws) {
+    GameObject* seeds[] = {MakeGoldenSeed(), GameLoader::Instance().LoadLevelSeed()};
+    seeds[1]->SetActive(true);
+    for (GameObject* seed : seeds) {
+        for (int level : {1, 3, 5, 9, 14, 16, 19, 20, 24, 33}) {
+            SCOPED_TRACE(seed->name() + " level " + std::to_string(level));
+            Random::InitState(77);
+            std::vector<std::string> ahead = NamesOf(LevelCreator::Instance().TemplatesOf(level, seed->transform()));
+            RandomGenerator untouched(77);
+            EXPECT_EQ(Random::Range(0, 1 << 30), untouched.Range(0, 1 << 30));
+            GameObject* root = GameObject::Create("root");
+            LevelCreator::Instance().CreateLevel(level, root->transform(), seed->transform());
+            EXPECT_EQ(ahead, BuiltNames());
+            Object::DestroyImmediate(root);
+        }
+    }
+}
+
+// A course built from copies made ahead is the course built from fresh copies: same pieces,
+// poses, enemies, path points and the game's draws after it; the copies are all taken.
+TEST_F(LevelCreatorTest, ACourseFromCopiesMadeAheadIsTheSameCourse) {
+    GameObject* seed = GameLoader::Instance().LoadLevelSeed();
+    seed->SetActive(true);
+    LevelCreator& lc = LevelCreator::Instance();
+    for (int level : {4, 16, 24}) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        const size_t beforeFresh = engine().objectCount();
+        GameObject* fresh = GameObject::Create("root");
+        auto freshPoints = lc.CreateLevel(level, fresh->transform(), seed->transform());
+        const CourseSnapshot want = Snapshot(lc);
+        const int wantDraw = Random::Range(0, 1 << 30);
+        std::vector<Vector3> wantPoints;
+        for (const auto& p : freshPoints) wantPoints.push_back(p->position());
+        const size_t freshObjects = engine().objectCount() - beforeFresh;
+        Object::DestroyImmediate(fresh);
+
+        const size_t beforeAhead = engine().objectCount();
+        const size_t templates = lc.TemplatesOf(level, seed->transform()).size();
+        lc.CopyAheadFor(level, seed->transform());
+        for (size_t i = 0; i < templates; ++i) engine().Frame();
+        EXPECT_GT(engine().objectCount(), beforeAhead) << "no copies were made ahead";
+        GameObject* ahead = GameObject::Create("root");
+        auto aheadPoints = lc.CreateLevel(level, ahead->transform(), seed->transform());
+        EXPECT_EQ(Snapshot(lc), want);
+        EXPECT_EQ(Random::Range(0, 1 << 30), wantDraw);
+        ASSERT_EQ(aheadPoints.size(), wantPoints.size());
+        for (size_t i = 0; i < wantPoints.size(); ++i) EXPECT_TRUE(Near(aheadPoints[i]->position(), wantPoints[i])) << i;
+        // The build took every copy made ahead instead of making its own.
+        EXPECT_EQ(engine().objectCount() - beforeAhead, freshObjects);
+        Object::DestroyImmediate(ahead);
+    }
 }

@@ -14,7 +14,11 @@ MeshFilter* MeshRenderer::filter() {
     return f;
 }
 
-void MeshRenderer::OnEnable() { RenderRegistry::Add(RenderRegistry::Get().meshRenderers, this); }
+void MeshRenderer::OnEnable() {
+    // Found now, while the object is being switched on, rather than by the first frame drawn.
+    filter();
+    RenderRegistry::Add(RenderRegistry::Get().meshRenderers, this);
+}
 
 void MeshRenderer::OnDisable() {
     if (RenderRegistry* r = RenderRegistry::Find()) RenderRegistry::Remove(r->meshRenderers, this);

@@ -1,6 +1,7 @@
 #include "platform/scene/Engine.h"
 
 #include <algorithm>
+#include <iterator>
 #include <stdexcept>
 
 #include "platform/log/Debug.h"
@@ -31,6 +32,7 @@ Engine::~Engine() {
     pending_.clear();
     systems_.clear();
     systemIndex_.clear();
+    copiesAhead_.clear();
     index_.Clear();
     for (auto& go : objects_) {
         go->destroying_ = true;
@@ -173,6 +175,7 @@ void Engine::Frame(float realDelta) {
         EngineSystem* s = systems_[i].get();
         RunGuarded([s] { s->OnLayoutPhase(); });
     }
+    MakeOneCopyAhead();
     inFrame_ = false;
     FreeGraveyard();
 }
@@ -345,6 +348,52 @@ GameObject* Engine::NewObject(const std::string& name, bool inScene) {
     return raw;
 }
 
+void Engine::CopyAhead(const GameObject& original, size_t count) {
+    for (CopiesAhead& entry : copiesAhead_) {
+        if (entry.original == original.control()) {
+            entry.wanted = count;
+            copyAheadAsked_ = time_.frameCount;
+            return;
+        }
+    }
+    if (count > 0) copiesAhead_.push_back({original.control(), count, {}});
+    copyAheadAsked_ = time_.frameCount;
+}
+
+GameObject* Engine::TakeCopyMadeAhead(const GameObject& original) {
+    for (CopiesAhead& entry : copiesAhead_) {
+        if (entry.original != original.control()) continue;
+        if (entry.wanted > 0) --entry.wanted;
+        while (!entry.copies.empty()) {
+            std::shared_ptr<detail::ObjectControl> copy = entry.copies.front();
+            entry.copies.erase(entry.copies.begin());
+            if (copy->object) return static_cast<GameObject*>(copy->object);
+        }
+        return nullptr;
+    }
+    return nullptr;
+}
+
+void Engine::MakeOneCopyAhead() {
+    // Not in the frame that asked: that one is busy with whatever made it ask (a won level).
+    if (copyAheadAsked_ == time_.frameCount) return;
+    for (size_t i = 0; i < copiesAhead_.size(); ++i) {
+        CopiesAhead& entry = copiesAhead_[i];
+        // A template that is gone takes its unused copies with it.
+        if (!entry.original->object) {
+            std::vector<std::shared_ptr<detail::ObjectControl>> copies = std::move(entry.copies);
+            copiesAhead_.erase(copiesAhead_.begin() + static_cast<std::ptrdiff_t>(i));
+            for (const auto& copy : copies) DestroyNow(copy->object);
+            return;
+        }
+        if (entry.copies.size() < entry.wanted) {
+            const auto& original = *static_cast<const GameObject*>(entry.original->object);
+            entry.copies.push_back(GameObject::CopyAsAsset(original)->control());
+            return;
+        }
+    }
+}
+
 void Engine::AddRoot(GameObject* go) {
     if (std::find(roots_.begin(), roots_.end(), go) == roots_.end()) roots_.push_back(go);
 }
@@ -470,13 +519,17 @@ void Engine::DestroyGameObject(GameObject* root) {
 }
 
 void Engine::FreeGraveyard() {
-    // Freed outside hooks, so a component that destroyed its own object can still return.
-    while (!graveyard_.empty() || !componentGraveyard_.empty()) {
-        std::vector<std::unique_ptr<GameObject>> objects;
-        std::vector<std::unique_ptr<Component>> components;
-        objects.swap(graveyard_);
-        components.swap(componentGraveyard_);
-    }
+    // Freed outside hooks, so a component that destroyed its own object can still return. A big
+    // tree (a whole course) is freed a slice per call, oldest first, so one frame never pays
+    // for all of it; nothing can reach a dead object, so when its memory goes is not seen.
+    std::vector<std::unique_ptr<Component>> components;
+    components.swap(componentGraveyard_);
+    components.clear();
+    size_t count = std::min(graveyard_.size(), kFreedPerCall);
+    if (count == 0) return;
+    std::vector<std::unique_ptr<GameObject>> objects(std::make_move_iterator(graveyard_.begin()),
+                                                     std::make_move_iterator(graveyard_.begin() + static_cast<std::ptrdiff_t>(count)));
+    graveyard_.erase(graveyard_.begin(), graveyard_.begin() + static_cast<std::ptrdiff_t>(count));
 }
 
 template <typename Hook>

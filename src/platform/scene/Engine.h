@@ -98,6 +98,12 @@ public:
 
     /// Number of live game objects (scene and asset).
     size_t objectCount() const { return objects_.size(); }
+    /// Destroyed game objects whose memory is not freed yet.
+    size_t unfreedObjectCount() const { return graveyard_.size(); }
+
+    /// At most this many destroyed objects are freed at the end of a hook call or frame; the rest
+    /// wait for the next (a course destroyed at once is freed over a few frames).
+    static constexpr size_t kFreedPerCall = 64;
 
 private:
     // What the scene classes (GameObject, Component, Transform, Object, tasks, physics) need;
@@ -126,6 +132,10 @@ private:
         bool outer_ = false;
     };
     GameObject* NewObject(const std::string& name, bool inScene);
+    void CopyAhead(const GameObject& original, size_t count);
+    GameObject* TakeCopyMadeAhead(const GameObject& original);
+    // Makes one of the copies asked for ahead (at a frame's end).
+    void MakeOneCopyAhead();
     void ScheduleDestroy(Object* obj, double delaySeconds);
     void DestroyNow(Object* obj);
     void OnComponentLive(Component& c);
@@ -147,6 +157,12 @@ private:
         int64_t frame;
         std::shared_ptr<const detail::Signal> signal;
     };
+    // Copies of one template made ahead, oldest first, and how many are wanted.
+    struct CopiesAhead {
+        std::shared_ptr<detail::ObjectControl> original;
+        size_t wanted = 0;
+        std::vector<std::shared_ptr<detail::ObjectControl>> copies;
+    };
     struct TimedDestroy {
         double at;
         std::shared_ptr<detail::ObjectControl> target;
@@ -164,6 +180,7 @@ private:
     void RunDestroyPhase();
     void DestroyGameObject(GameObject* go);
     void DestroyComponent(Component* c);
+    // Frees destroyed objects' memory: every dead component and up to kFreedPerCall dead objects.
     void FreeGraveyard();
     bool OwnerStopped(const TaskState& s) const;
 
@@ -193,6 +210,8 @@ private:
     std::vector<std::unique_ptr<Component>> componentGraveyard_;
     std::vector<Pending> pending_;
     std::vector<Pending> dueScratch_;  // kept between frames for its capacity
+    std::vector<CopiesAhead> copiesAhead_;
+    int64_t copyAheadAsked_ = -1;  // the frame of the last CopyAhead call
 
     std::vector<std::unique_ptr<EngineSystem>> systems_;
     // The systems by type: a handful, looked up many times a frame, so a short list whose

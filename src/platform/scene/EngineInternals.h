@@ -34,6 +34,10 @@ public:
     static void OnComponentDead(Engine& e, Component& c) { e.OnComponentDead(c); }
     static void AddRoot(Engine& e, GameObject* go) { e.AddRoot(go); }
     static void RemoveRoot(Engine& e, GameObject* go) { e.RemoveRoot(go); }
+    /// Asks for `count` copies of `original` to be made ahead (see GameObject::CopyAhead).
+    static void CopyAhead(Engine& e, const GameObject& original, size_t count) { e.CopyAhead(original, count); }
+    /// A copy of `original` made ahead (an asset), or null when there is none.
+    static GameObject* TakeCopyMadeAhead(Engine& e, const GameObject& original) { return e.TakeCopyMadeAhead(original); }
     /// The scene's root objects.
     static const std::vector<GameObject*>& SceneRoots(const Engine& e) { return e.sceneRoots(); }
     /// The lists behind the scene queries.

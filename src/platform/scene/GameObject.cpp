@@ -1,7 +1,10 @@
 #include "platform/scene/GameObject.h"
 
+#include <algorithm>
+#include <functional>
 #include <stdexcept>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "platform/scene/Engine.h"
 #include "platform/scene/EngineInternals.h"
@@ -24,7 +27,12 @@ struct CloneScope {
     detail::RefFixups* previous;
 };
 
-GameObject* CopyTree(const GameObject& src, Transform* parent, std::unordered_map<Object*, Object*>& map,
+// Each original object paired with its copy, looked up by the original once the tree is sorted.
+using CopyMap = std::vector<std::pair<const Object*, Object*>>;
+
+bool ByOriginal(const CopyMap::value_type& a, const CopyMap::value_type& b) { return std::less<const Object*>()(a.first, b.first); }
+
+GameObject* CopyTree(const GameObject& src, Transform* parent, CopyMap& map,
                      std::vector<std::pair<const Component*, GameObject*>>& componentJobs) {
     GameObject* copy = GameObject::CreateAsset(src.name());
     copy->SetTag(src.tag());
@@ -35,13 +43,19 @@ GameObject* CopyTree(const GameObject& src, Transform* parent, std::unordered_ma
     t.SetLocalScale(src.transform().localScale());
     if (parent) t.SetParent(parent, false);
     if (!src.activeSelf()) copy->SetActive(false);
-    map[const_cast<GameObject*>(&src)] = copy;
-    map[const_cast<Transform*>(&src.transform())] = &t;
+    map.emplace_back(&src, copy);
+    map.emplace_back(&src.transform(), &t);
     for (const auto& c : src.components()) {
         if (c.get() != &src.transform()) componentJobs.push_back({c.get(), copy});
     }
     for (Transform* child : src.transform().children()) CopyTree(child->gameObject(), &t, map, componentJobs);
     return copy;
+}
+
+// The copy of `original`, or null when it is not in the copied tree.
+Object* CopyOf(const CopyMap& sorted, const Object* original) {
+    auto it = std::lower_bound(sorted.begin(), sorted.end(), CopyMap::value_type(original, nullptr), ByOriginal);
+    return it != sorted.end() && it->first == original ? it->second : nullptr;
 }
 
 }  // namespace
@@ -68,26 +82,38 @@ void GameObject::SetTag(const std::string& tag) {
 
 SceneIndex& GameObject::Index() { return EngineInternals::Index(Engine::Current()); }
 
-GameObject* GameObject::Instantiate(const GameObject& original, Transform* parent) {
+GameObject* GameObject::CopyAsAsset(const GameObject& original) {
     EngineInternals::OptionalHookScope hooks;
-    std::unordered_map<Object*, Object*> map;
+    // Plain vectors, not node maps: a course piece copies hundreds of objects, and an allocation
+    // per entry showed up as a good part of a level change.
+    CopyMap map;
     std::vector<std::pair<const Component*, GameObject*>> jobs;
     GameObject* root = CopyTree(original, nullptr, map, jobs);
     CloneRecorder recorder;
     {
         CloneScope scope(&recorder);
-        for (auto& [src, dst] : jobs) {
+        for (size_t i = 0; i < jobs.size(); ++i) {
+            auto [src, dst] = jobs[i];
+            // The first job of an object: room for all its components at once.
+            if (i == 0 || jobs[i - 1].second != dst) dst->components_.reserve(src->gameObject().components_.size());
             std::unique_ptr<Component> c = src->CloneComponent();
-            map[const_cast<Component*>(src)] = c.get();
+            map.emplace_back(src, c.get());
             dst->AddComponentInstance(std::move(c));
         }
     }
+    std::sort(map.begin(), map.end(), ByOriginal);
     for (detail::RefBase* ref : recorder.refs) {
         Object* target = ref->control() ? ref->control()->object : nullptr;
-        auto it = map.find(target);
-        if (it != map.end()) ref->SetControl(it->second->control());
+        if (Object* copy = target ? CopyOf(map, target) : nullptr) ref->SetControl(copy->control());
     }
     root->name_ = original.name() + "(Clone)";
+    return root;
+}
+
+GameObject* GameObject::Instantiate(const GameObject& original, Transform* parent) {
+    EngineInternals::OptionalHookScope hooks;
+    GameObject* root = EngineInternals::TakeCopyMadeAhead(Engine::Current(), original);
+    if (!root) root = CopyAsAsset(original);
     if (!parent) {
         root->transform_->SetLocalPosition(original.transform().position());
         root->transform_->SetLocalRotation(original.transform().rotation());
@@ -201,11 +227,27 @@ void GameObject::CollectAll(const std::vector<GameObject*>& roots, std::vector<G
     }
 }
 
+void GameObject::CopyAhead(const GameObject& original, size_t count) {
+    EngineInternals::CopyAhead(Engine::Current(), original, count);
+}
+
+namespace {
+
+// The first active object named `name` in a pre-order walk of `go`'s tree (CollectAll's order).
+GameObject* FindActiveNamed(GameObject& go, const std::string& name) {
+    if (go.isDestroying() || !go.activeInHierarchy()) return nullptr;
+    if (go.name() == name) return &go;
+    for (Transform* child : go.transform().children())
+        if (GameObject* found = FindActiveNamed(child->gameObject(), name)) return found;
+    return nullptr;
+}
+
+}  // namespace
+
 GameObject* GameObject::Find(const std::string& name) {
-    std::vector<GameObject*> all;
-    CollectAll(SceneRoots(), all, true);
-    for (GameObject* go : all)
-        if (go->name_ == name) return go;
+    // A walk that stops at the first match, without first listing the whole scene.
+    for (GameObject* root : EngineInternals::SceneRoots(Engine::Current()))
+        if (GameObject* found = FindActiveNamed(*root, name)) return found;
     return nullptr;
 }
 

@@ -29,6 +29,12 @@ public:
     /// named "<name>(Clone)". With a parent the copy keeps the original's local pose under it;
     /// without one it takes the original's world position and rotation and its local scale.
     static GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr);
+    /// Has copies of `original` made ahead of time for its next `count` Instantiate calls, one
+    /// copy per frame at the frame's end; those calls then only put a copy in the scene (a call
+    /// before its copy is made copies as usual). Asking again replaces the count; copies made and
+    /// not taken are kept for later calls. Only for templates that no longer change (loaded
+    /// assets, a level seed's pieces): a copy made ahead is the original as it was then.
+    static void CopyAhead(const GameObject& original, size_t count);
     /// First active scene object with this name, or null.
     static GameObject* Find(const std::string& name);
     /// First active scene object with this tag, or null.
@@ -135,6 +141,9 @@ private:
     friend class SceneIndex;
 
     explicit GameObject(const std::string& name, bool inScene);
+    // A copy of `original` with its subtree and components as an asset named "<name>(Clone)",
+    // its refs into the tree re-pointed into the copy; no hooks run.
+    static GameObject* CopyAsAsset(const GameObject& original);
     template <typename T>
     static void CollectInChildren(const GameObject& go, bool includeInactive, std::vector<T*>& out) {
         if (!includeInactive && !go.activeInHierarchy_) return;

@@ -390,3 +390,145 @@ TEST_F(SceneTest, ComponentsDestroyedBeforeTheirStartNeverStart) {
     }
     EXPECT_EQ(starts, 25);
 }
+
+namespace {
+
+// Counts how many of its kind have been freed, and remembers which came first.
+class FreedCounter : public Component {
+    PLATFORM_COMPONENT(FreedCounter)
+
+public:
+    static inline std::vector<int>* freed = nullptr;
+    int number = 0;
+    ~FreedCounter() override {
+        if (freed) freed->push_back(number);
+    }
+};
+
+}  // namespace
+
+// A destroyed tree is dead at once (hooks run, refs empty, out of the scene), but its memory is
+// freed a slice per frame, in the order the objects died, so no one frame frees a whole course;
+// a small tree is freed as soon as the destruction returns.
+TEST_F(SceneTest, ABigDestroyedTreeIsFreedOverTheNextFramesOldestFirst) {
+    std::vector<int> freed;
+    FreedCounter::freed = &freed;
+    const size_t slice = Engine::kFreedPerCall;
+    const int total = static_cast<int>(2 * slice + slice / 2);
+    GameObject* root = GameObject::Create("course");
+    root->AddComponent<FreedCounter>()->number = 0;
+    for (int i = 1; i < total; ++i) {
+        GameObject* go = GameObject::Create("piece");
+        go->transform().SetParent(&root->transform());
+        go->AddComponent<FreedCounter>()->number = i;
+    }
+    Ref<GameObject> last(root->transform().GetChild(total - 2)->gameObject());
+    GameObject* small = GameObject::Create("small");
+    small->AddComponent<FreedCounter>()->number = -1;
+
+    const size_t before = engine().objectCount();
+    Object::DestroyImmediate(root);
+    EXPECT_FALSE(last.alive());
+    EXPECT_EQ(GameObject::Find("piece"), nullptr);
+    EXPECT_EQ(engine().objectCount(), before - static_cast<size_t>(total));
+    EXPECT_EQ(freed.size(), slice);
+    EXPECT_EQ(engine().unfreedObjectCount(), static_cast<size_t>(total) - slice);
+
+    engine().Frame();
+    EXPECT_EQ(freed.size(), 2 * slice);
+    engine().Frame();
+    EXPECT_EQ(freed.size(), static_cast<size_t>(total));
+    EXPECT_EQ(engine().unfreedObjectCount(), 0u);
+    for (int i = 0; i < total; ++i) EXPECT_EQ(freed[static_cast<size_t>(i)], i) << "not freed in the order they died";
+
+    Object::DestroyImmediate(small);
+    EXPECT_EQ(freed.back(), -1) << "a small tree waits to be freed";
+    EXPECT_EQ(engine().unfreedObjectCount(), 0u);
+    FreedCounter::freed = nullptr;
+}
+
+// Copies asked for ahead are made one per frame end, without hooks, and the next Instantiate
+// calls take them: each is the copy Instantiate would make then (refs into the tree re-pointed,
+// refs out of it kept, hooks run when it enters the scene). Calls past the count copy as usual,
+// and a template that is destroyed takes its unused copies with it.
+TEST_F(SceneTest, CopiesMadeAheadAreTheCopiesInstantiateTakes) {
+    GameObject* tpl = GameObject::CreateAsset("enemy");
+    tpl->transform().SetPosition({4, 0, 0});
+    GameObject* hand = GameObject::CreateAsset("hand");
+    hand->transform().SetParent(&tpl->transform());
+    hand->transform().SetLocalPosition({1, 2, 3});
+    auto* linker = tpl->AddComponent<Linker>();
+    linker->other = hand;
+    GameObject* outside = GameObject::Create("outside");
+    linker->points = {Ref<Transform>(&hand->transform()), Ref<Transform>(&outside->transform())};
+    auto* tracer = hand->AddComponent<Tracer>();
+    tracer->label = "hand";
+
+    const size_t start = engine().objectCount();
+    GameObject::CopyAhead(*tpl, 2);
+    trace.clear();
+    engine().Frame();
+    EXPECT_EQ(engine().objectCount(), start + 2) << "one copy (two objects) per frame";
+    engine().RunFrames(3);
+    EXPECT_EQ(engine().objectCount(), start + 4) << "no more than asked for";
+    EXPECT_TRUE(trace.empty()) << "a copy made ahead ran hooks";
+
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE("call " + std::to_string(i));
+        const size_t before = engine().objectCount();
+        trace.clear();
+        GameObject* copy = Instantiate(*tpl);
+        EXPECT_EQ(engine().objectCount(), before + (i < 2 ? 0 : 2)) << "the copy made ahead was not taken";
+        EXPECT_EQ(copy->name(), "enemy(Clone)");
+        EXPECT_TRUE(copy->isInScene());
+        EXPECT_EQ(copy->transform().position(), Vector3(4, 0, 0));
+        Transform* copyHand = copy->transform().Find("hand");
+        ASSERT_NE(copyHand, nullptr);
+        EXPECT_EQ(copyHand->position(), Vector3(5, 2, 3));
+        auto* copyLinker = copy->GetComponent<Linker>();
+        EXPECT_EQ(copyLinker->other.get(), &copyHand->gameObject());
+        EXPECT_EQ(copyLinker->points[0].get(), copyHand);
+        EXPECT_EQ(copyLinker->points[1].get(), &outside->transform());
+        EXPECT_EQ(trace, (std::vector<std::string>{"hand.create", "hand.enable"}));
+    }
+    engine().RunFrames(2);
+    const size_t settled = engine().objectCount();
+    engine().RunFrames(2);
+    EXPECT_EQ(engine().objectCount(), settled) << "copies were made past the count asked for";
+
+    GameObject::CopyAhead(*tpl, 1);
+    engine().Frame();
+    EXPECT_EQ(engine().objectCount(), settled + 2);
+    Object::DestroyImmediate(tpl);
+    engine().Frame();
+    EXPECT_EQ(engine().objectCount(), settled - 2) << "the template and its unused copy stay";
+}
+
+namespace {
+
+// Asks, from its frame hook, for one copy of a template made ahead (as a won level does).
+class AheadAsker : public Component {
+    PLATFORM_COMPONENT(AheadAsker)
+
+public:
+    Ref<GameObject> tpl;
+    void OnFrame() override {
+        if (GameObject* t = tpl.get()) GameObject::CopyAhead(*t, 1);
+        SetEnabled(false);
+    }
+};
+
+}  // namespace
+
+// The frame that asks for a copy ahead is left alone (it is busy with whatever made it ask); the
+// copy comes at the next frame's end.
+TEST_F(SceneTest, ACopyAheadIsNotMadeInTheFrameThatAskedForIt) {
+    GameObject* tpl = GameObject::CreateAsset("piece");
+    GameObject::CreateAsset("part")->transform().SetParent(&tpl->transform());
+    GameObject::Create("asker")->AddComponent<AheadAsker>()->tpl = tpl;
+    const size_t before = engine().objectCount();
+    engine().Frame();  // the asker starts and asks
+    EXPECT_EQ(engine().objectCount(), before);
+    engine().Frame();
+    EXPECT_EQ(engine().objectCount(), before + 2);
+}
