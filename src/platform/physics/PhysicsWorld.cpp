@@ -70,10 +70,6 @@ void PhysicsWorld::IgnoreLayerCollision(int layerA, int layerB, bool ignore) {
     if (layerA < 0 || layerA >= kLayerCount || layerB < 0 || layerB >= kLayerCount)
         throw std::out_of_range("IgnoreLayerCollision: layers are 0 to " + std::to_string(kLayerCount - 1) + ", not " +
                                 std::to_string(layerA) + " and " + std::to_string(layerB));
-    if (!layersSetApart_) {
-        for (uint32_t& m : meets_) m = ~0u;
-        layersSetApart_ = true;
-    }
     const uint32_t a = 1u << layerA;
     const uint32_t b = 1u << layerB;
     if (ignore) {
@@ -86,7 +82,7 @@ void PhysicsWorld::IgnoreLayerCollision(int layerA, int layerB, bool ignore) {
 }
 
 bool PhysicsWorld::GetIgnoreLayerCollision(int layerA, int layerB) const {
-    if (!layersSetApart_ || layerA < 0 || layerA >= kLayerCount || layerB < 0 || layerB >= kLayerCount) return false;
+    if (layerA < 0 || layerA >= kLayerCount || layerB < 0 || layerB >= kLayerCount) return false;
     return !(meets_[layerA] & (1u << layerB));
 }
 
@@ -266,7 +262,7 @@ void PhysicsWorld::UpdateShapes() {
         s.body = BodyOf(*s.collider);
         s.trigger = s.collider->isTrigger;
         const int layer = s.object->layer();
-        const bool inTable = layersSetApart_ && layer >= 0 && layer < kLayerCount;
+        const bool inTable = layer >= 0 && layer < kLayerCount;
         s.meets = inTable ? meets_[layer] : ~0u;
         s.layerBit = inTable ? 1u << layer : 0u;
         s.dynamic = s.body >= 0 && !bodies_[static_cast<size_t>(s.body)].body->isKinematic;

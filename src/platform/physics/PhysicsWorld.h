@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <unordered_map>
 #include <unordered_set>
@@ -61,7 +62,7 @@ public:
         int contacts = 0;        // body-static pairs touching
     };
 
-    PhysicsWorld() = default;
+    PhysicsWorld() { meets_.fill(~0u); }
     PhysicsWorld(const PhysicsWorld&) = delete;
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
@@ -207,9 +208,8 @@ private:
     std::vector<CollisionEvent> collisionEvents_;
     std::vector<Ref<Component>> receiverScratch_;
     StepStats stats_;
-    // Bit j of meets_[i]: layers i and j meet.
-    uint32_t meets_[kLayerCount] = {};
-    bool layersSetApart_ = false;
+    // Bit j of meets_[i]: layers i and j meet (all of them at first).
+    std::array<uint32_t, kLayerCount> meets_;
 };
 
 }  // namespace platform
