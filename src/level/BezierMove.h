@@ -11,7 +11,7 @@
 /// Flies its object along a quadratic Bézier curve toward `End`, re-aiming every frame: each
 /// step moves to a sample of a curve that starts where the object is now, so the flight follows
 /// a moving target and bends a little sideways and up or down by a random offset.
-class BezierMove : public platform::Component {
+class BezierMove final : public platform::Component {
     PLATFORM_COMPONENT(BezierMove)
 
 public:
