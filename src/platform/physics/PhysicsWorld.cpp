@@ -171,6 +171,11 @@ int32_t PhysicsWorld::BodyOf(const Collider& collider) {
     const GameObject* object = &collider.gameObject();
     if (collider.worldIndex_ < 0) return FindBody(object);
     ColliderSlot& s = colliders_[static_cast<size_t>(collider.worldIndex_)];
+    // A body on the collider's own object stays its body wherever the object goes, until the
+    // table of bodies changes; a body further up holds only while nothing above has moved.
+    if (s.bodyKnown && s.bodyTableVersion == bodyTableVersion_ && s.body >= 0 &&
+        bodies_[static_cast<size_t>(s.body)].object == object)
+        return s.body;
     const uint32_t pose = object->transform().worldVersion();
     if (!s.bodyKnown || s.bodyPoseVersion != pose || s.bodyTableVersion != bodyTableVersion_) {
         s.body = FindBody(object);
