@@ -53,8 +53,7 @@ void GiftWindowBar::OnCreate() {
     panel.gameObject().SetActive(false);
 }
 
-void GiftWindowBar::Open(platform::Transform& owner, float seconds) {
-    owner_ = &owner;
+void GiftWindowBar::Open(float seconds) {
     seconds_ = std::max(seconds, 1e-3f);
     openedAt_ = platform::Time::realtimeSinceStartupAsDouble();
     shown_ = true;
@@ -75,10 +74,6 @@ float GiftWindowBar::left() const {
 
 void GiftWindowBar::OnFrame() {
     if (!shown_) return;
-    if (!owner_ || !owner_->gameObject().activeInHierarchy()) {
-        Close();
-        return;
-    }
     const float k = left();
     if (Image* fill = fill_.get()) {
         fill->SetFillAmount(k);

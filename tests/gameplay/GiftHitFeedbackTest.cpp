@@ -77,6 +77,27 @@ TEST_F(GiftHitFeedbackTest, TheWindowsBarRunsDownForExactlyTheWindow) {
     EXPECT_FALSE(bar->shown());
 }
 
+// A gift switched off or destroyed while its window is open (a level left half-way) takes the
+// bar with it at once, and the bar opens again for the next gift.
+TEST_F(GiftHitFeedbackTest, TheBarGoesWithAGiftThatGoesBeforeItsWindowCloses) {
+    GiftWindowBar* bar = GiftWindowBar::Find();
+    for (bool destroy : {false, true}) {
+        GameObject* copy = Instantiate(gift->gameObject());
+        engine().RunFrames(1);
+        GiftFruit* next = copy->GetComponent<GiftFruit>();
+        for (const auto& c : copy->components()) c->OnTriggerEnter(*meet);
+        ASSERT_TRUE(next->windowOpen()) << "destroy " << destroy;
+        ASSERT_TRUE(bar->shown());
+        if (destroy) {
+            Object::Destroy(copy);
+        } else {
+            copy->SetActive(false);
+        }
+        engine().RunFrames(1);
+        EXPECT_FALSE(bar->shown()) << "destroy " << destroy;
+    }
+}
+
 // Each paid stroke squashes the gift's look (never the gift's own position, which the burst's
 // tremble shakes), pops "+20" and sends coins to the counter; strokes before the window opens pay
 // and show nothing. The pay is the gift's own: 20 a hit.
