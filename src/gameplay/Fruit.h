@@ -12,7 +12,7 @@ class FruitSliceable;
 /// The thrown state of a fruit, added by the thrower at the throw: the fruit cannot be cut
 /// for 0.3 s of real time from its start hook, so the sword that triggered the throw does not
 /// cut it in the thrower's hand. Pieces of a cut carry it too and get the same grace period.
-class Fruit : public platform::Component {
+class Fruit final : public platform::Component {
     PLATFORM_COMPONENT(Fruit)
 
 public:

@@ -16,7 +16,7 @@
 /// with the sword's orientation through the middle of the fruit. A fruit is cut (and paid) once;
 /// the two pieces become `huff`, fly apart and vanish 2 s later; they can be cut again once
 /// their own 0.3 s grace period is over.
-class FruitSliceable : public platform::Component {
+class FruitSliceable final : public platform::Component {
     PLATFORM_COMPONENT(FruitSliceable)
 
 public:

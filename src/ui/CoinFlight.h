@@ -16,7 +16,7 @@
 /// coins fly, so the coins of the gift's burst are seen landing over the win window. Pure
 /// presentation: the coins are paid and counted by the game, never by this layer. Real time;
 /// the spread comes from the engine's effects generator.
-class CoinFlight : public platform::Component {
+class CoinFlight final : public platform::Component {
     PLATFORM_COMPONENT(CoinFlight)
 
 public:

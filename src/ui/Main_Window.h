@@ -23,7 +23,7 @@ class CoinTick;
 ///
 /// Its event-bus listeners live as long as the window; they are removed when it is destroyed,
 /// so the bus never calls into a window that is gone.
-class Main_Window : public platform::Component {
+class Main_Window final : public platform::Component {
     PLATFORM_COMPONENT(Main_Window)
 
 public:

@@ -158,13 +158,6 @@ void PhysicsWorld::RemoveBody(Rigidbody& body) {
     }
 }
 
-void PhysicsWorld::OnObjectDestroyed(GameObject& go) {
-    for (const auto& c : go.components()) {
-        if (auto* collider = dynamic_cast<Collider*>(c.get())) RemoveCollider(*collider);
-        if (auto* body = dynamic_cast<Rigidbody*>(c.get())) RemoveBody(*body);
-    }
-}
-
 int32_t PhysicsWorld::FindBody(const GameObject* go) const {
     if (bodyByObject_.empty()) return -1;
     for (const Transform* t = &go->transform(); t; t = t->parent()) {

@@ -68,9 +68,10 @@ public:
 
     /// One physics step of `dt` seconds (the engine calls it with Time::fixedDeltaTime).
     void OnFixedStep(float dt) override;
-    /// Forgets any collider or body of the object still registered.
-    void OnObjectDestroyed(GameObject& go) override;
 
+    // Colliders and bodies are registered exactly while they are live: their (final) enable and
+    // disable hooks add and remove them, and a destroyed object's live components are disabled
+    // before it goes, so the world has nothing to forget when an object is destroyed.
     /// Colliders call this when they become active.
     void AddCollider(Collider& collider);
     /// Colliders call this when they stop being active.
