@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/CallBack.h"
+#include "core/EventCenter.h"
 #include "platform/math/Mathf.h"
 #include "platform/math/Quaternion.h"
 #include "platform/random/Random.h"
@@ -29,6 +31,24 @@ Vector2 Lerp(Vector2 a, Vector2 b, float t) { return {a.x + (b.x - a.x) * t, a.y
 }  // namespace
 
 CoinFlight* CoinFlight::Find() { return platform::GameObject::FindObjectOfType<CoinFlight>(); }
+
+void CoinFlight::OnCreate() {
+    EventCenter::AddListener(EventType::level_changed, CallBack<>(this, &CoinFlight::Clear));
+    listening_ = true;
+}
+
+void CoinFlight::OnDestroy() {
+    if (!listening_) return;
+    listening_ = false;
+    if (EventCenter::ListenerCount(EventType::level_changed) > 0)
+        EventCenter::RemoveListener(EventType::level_changed, CallBack<>(this, &CoinFlight::Clear));
+}
+
+void CoinFlight::Clear() {
+    for (Coin& coin : coins_)
+        if (RectTransform* rect = coin.rect.get()) platform::Object::Destroy(&rect->gameObject());
+    coins_.clear();
+}
 
 Vector2 CoinFlight::Target() {
     if (!counter_) {

@@ -154,3 +154,21 @@ TEST_F(GiftHitFeedbackTest, TheBurstThrowsChunksAndCoinsThatReachTheCounter) {
     EXPECT_EQ(coins->arrived(), burst->coins);
     EXPECT_LT(Vector2::Distance(coins->lastLanding(), coins->Target()), 40.0f);
 }
+
+// The player presses Next while the burst's coins still fly over the win window: the next level
+// starts without them, and none of them lands on its counter.
+TEST_F(GiftHitFeedbackTest, TheBurstsCoinsDoNotFlyIntoTheNextLevel) {
+    CoinFlight* coins = CoinFlight::Find();
+    Contact(*meet);
+    engine().RunFor(GiftFruit::windowSeconds + 1.8f + 0.05f);
+    engine().RunFrames(2);
+    ASSERT_NE(Page(PageType::win), nullptr);
+    ASSERT_GT(coins->inFlight(), 0);
+    const int arrived = coins->arrived();
+    Click(PageType::win, "bg/next_btn");
+    EXPECT_EQ(coins->inFlight(), 0);
+    engine().RunFrames(1);
+    EXPECT_EQ(coins->transform().childCount(), 0) << "no coin picture is left on the screen";
+    engine().RunFor(1.5f);
+    EXPECT_EQ(coins->arrived(), arrived);
+}
