@@ -60,6 +60,7 @@ TEST(ShotMomentParse, ReadsANameAndTheFramesAfterIt) {
         {"gift+12", true, ShotMoment::Kind::gift, 12},
         {"throw+0", true, ShotMoment::Kind::thrown, 0},
         {"shop+100000", true, ShotMoment::Kind::shop, 100000},
+        {"trails+50", true, ShotMoment::Kind::trails, 50},
         {"", false, {}, 0},
         {"cuts", false, {}, 0},
         {"Cut", false, {}, 0},
@@ -118,6 +119,19 @@ TEST_F(ShotMomentTest, TheShopMomentOpensTheShopWithATapOnItsButton) {
     ASSERT_TRUE(moment.due());
     EXPECT_LT(frames, 300);
     EXPECT_NE(GameObject::FindObjectOfType<Shop_Window>(), nullptr);
+}
+
+// The trails tab is reached the same way, with a second tap, on the tab; the moment is the tab
+// shown, not the shop opening.
+TEST_F(ShotMomentTest, TheTrailsMomentOpensTheShopsTrailsTab) {
+    ShotMoment& moment = Start({ShotMoment::Kind::trails, 0}, false);
+    const int frames = RunUntilDue(moment);
+    ASSERT_TRUE(moment.due());
+    EXPECT_LT(frames, 300);
+    const Shop_Window* shop = GameObject::FindObjectOfType<Shop_Window>();
+    ASSERT_NE(shop, nullptr);
+    EXPECT_TRUE(shop->gridTrail->gameObject().activeInHierarchy());
+    EXPECT_FALSE(shop->gridWeapon->gameObject().activeInHierarchy());
 }
 
 // The burst is seen in the frame the gift bursts and the level is won, not earlier (while the
