@@ -29,7 +29,7 @@ constexpr Named kMoments[] = {
     {"ready", ShotMoment::Kind::ready}, {"run", ShotMoment::Kind::run},     {"throw", ShotMoment::Kind::thrown},
     {"cut", ShotMoment::Kind::cut},     {"slow", ShotMoment::Kind::slow},   {"gift", ShotMoment::Kind::gift},
     {"burst", ShotMoment::Kind::burst}, {"win", ShotMoment::Kind::win},     {"lose", ShotMoment::Kind::lose},
-    {"shop", ShotMoment::Kind::shop},   {"trails", ShotMoment::Kind::trails},
+    {"shop", ShotMoment::Kind::shop},   {"trails", ShotMoment::Kind::trails}, {"next", ShotMoment::Kind::next},
 };
 
 constexpr int kMostFramesAfter = 100000;
@@ -42,7 +42,7 @@ bool PieceAlive() {
 
 }  // namespace
 
-const char* ShotMoment::Names() { return "ready|run|throw|cut|slow|gift|burst|win|lose|shop|trails"; }
+const char* ShotMoment::Names() { return "ready|run|throw|cut|slow|gift|burst|win|lose|shop|trails|next"; }
 
 std::optional<ShotMoment::Spec> ShotMoment::Parse(const std::string& text, std::string& error) {
     const size_t plus = text.find('+');
@@ -122,6 +122,10 @@ bool ShotMoment::Happened() {
         case Kind::win: return GameObject::FindObjectOfType<Win_Window>() != nullptr;
         case Kind::lose: return GameObject::FindObjectOfType<Lose_Window>() != nullptr;
         case Kind::shop: return GameObject::FindObjectOfType<Shop_Window>() != nullptr;
+        case Kind::next:
+            // The game is ready again only once the next course is built.
+            if (GameObject::FindObjectOfType<Win_Window>()) won_ = true;
+            return won_ && gm.gameState == GameState::ready && gm.levelRoot();
         case Kind::trails: {
             const Shop_Window* shop = GameObject::FindObjectOfType<Shop_Window>();
             return shop && shop->gridTrail && shop->gridTrail->gameObject().activeInHierarchy();

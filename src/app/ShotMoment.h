@@ -32,6 +32,7 @@ public:
         lose,   ///< the lose window is shown
         shop,   ///< the shop window is shown (opened by a tap on its button)
         trails, ///< the shop window shows its trails tab (opened by taps on the button and the tab)
+        next,   ///< the course after a won level is built (the win window's "next" pressed)
     };
     /// A moment and the frames to wait after it.
     struct Spec {
@@ -65,4 +66,5 @@ private:
     bool giftOpened_ = false;
     bool tapped_ = false;
     bool tabTapped_ = false;
+    bool won_ = false;
 };
