@@ -286,7 +286,8 @@ void PhysicsWorld::UpdateShapes() {
             hi = Vector3::Max(hi, hi - d);
         }
         s.valid = IsFinite(lo) && IsFinite(hi) && std::isfinite(s.shape.radius);
-        boxes_[i] = s.valid ? BroadPhase::Box{lo, hi} : BroadPhase::Box{{far, far, far}, {far, far, far}};
+        // Two colliders without a body make neither a trigger contact nor a collision.
+        boxes_[i] = s.valid ? BroadPhase::Box{lo, hi, s.body < 0} : BroadPhase::Box{{far, far, far}, {far, far, far}};
     }
 }
 

@@ -383,15 +383,18 @@ TEST_F(PhysicsWorldTest, BroadPhaseFindsExactlyTheOverlappingPairs) {
             }
         }
         c->isTrigger = true;
-        go->AddComponent<Rigidbody>()->isKinematic = true;
+        // Every fourth one is still: without a body it pairs with the moving ones only.
+        if (i % 4 != 3) go->AddComponent<Rigidbody>()->isKinematic = true;
         colliders.push_back(c);
     }
+    auto moving = [](size_t i) { return i % 4 != 3; };
     PhysicsWorld& world = engine().GetSystem<PhysicsWorld>();
     for (int round = 0; round < 3; ++round) {
         int expected = 0;
         for (size_t i = 0; i < colliders.size(); ++i)
             for (size_t j = i + 1; j < colliders.size(); ++j)
-                if (ShapesOverlap(colliders[i]->worldShape(), colliders[j]->worldShape())) ++expected;
+                if ((moving(i) || moving(j)) && ShapesOverlap(colliders[i]->worldShape(), colliders[j]->worldShape()))
+                    ++expected;
         engine().Frame();
         EXPECT_EQ(world.lastStep().triggerPairs, expected) << "round " << round;
         EXPECT_GT(expected, 10) << "round " << round;
