@@ -484,19 +484,6 @@ bool PhysicsWorld::Hears(const GameObject& target, uint8_t skip) {
     return false;
 }
 
-bool PhysicsWorld::AnyoneHears(const TriggerPair& pair, uint8_t skip) {
-    if (!PairAlive(pair)) return false;
-    for (const Collider* side : {pair.a.get(), pair.b.get()}) {
-        const GameObject& object = side->gameObject();
-        if (Hears(object, skip)) return true;
-        const int32_t body = BodyOf(*side);
-        if (body >= 0 && bodies_[static_cast<size_t>(body)].object != &object &&
-            Hears(*bodies_[static_cast<size_t>(body)].object, skip))
-            return true;
-    }
-    return false;
-}
-
 template <typename Send>
 void PhysicsWorld::Deliver(GameObject& target, const TriggerPair& pair, uint8_t skip, Send&& send) {
     if (!Hears(target, skip)) return;
@@ -555,9 +542,8 @@ void PhysicsWorld::Dispatch() {
             }
         };
         // Only the handlers a component wrote itself hear of contacts going on; most such
-        // contacts have nobody to hear them.
+        // contacts have nobody to hear them, and Deliver passes over an object where nobody does.
         const uint8_t skip = kind == TriggerKind::Stay ? Component::kUnusedTriggerStay : 0;
-        if (kind == TriggerKind::Stay && !AnyoneHears(*pair, skip)) continue;
         DeliverToSide(pair->a, *pair, skip, [&](Component& c) { call(c, *pair->b.get()); });
         DeliverToSide(pair->b, *pair, skip, [&](Component& c) { call(c, *pair->a.get()); });
     }

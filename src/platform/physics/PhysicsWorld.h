@@ -180,8 +180,6 @@ private:
     bool PairAlive(const TriggerPair& pair) const;
     // True when some component of `target` may have a handler: its `skip` bit is clear.
     static bool Hears(const GameObject& target, uint8_t skip);
-    // True when the pair is alive and a component on either side (or on a side's body) hears.
-    bool AnyoneHears(const TriggerPair& pair, uint8_t skip);
     // Sends to the components of `target`, leaving out those whose `skip` bit of unused hooks is
     // set (their handler is the empty default).
     template <typename Send>
