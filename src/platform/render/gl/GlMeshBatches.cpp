@@ -96,17 +96,9 @@ GlMeshBatches::~GlMeshBatches() {
     glDeleteBuffers(1, &merged_.ibo);
 }
 
-GlMeshBatches::GpuMesh* GlMeshBatches::MeshFor(const std::shared_ptr<const Mesh>& mesh, uint64_t frame,
-                                               GlRenderStats& stats) {
+GlMeshBatches::GpuMesh* GlMeshBatches::MeshFor(const std::shared_ptr<const Mesh>& mesh, uint64_t frame) {
     auto& slot = meshes_[mesh.get()];
-    if (!slot) {
-        slot = std::make_unique<GpuMesh>();
-        glGenVertexArrays(1, &slot->vao);
-        glGenBuffers(1, &slot->vbo);
-        glGenBuffers(1, &slot->ibo);
-        SetUpVertexArray(*slot);
-        slot->owner.reset();
-    }
+    if (!slot) slot = std::make_unique<GpuMesh>();
     GpuMesh& g = *slot;
     g.lastUsed = frame;
     // A dead owner means the address now belongs to a different mesh.
@@ -115,6 +107,7 @@ GlMeshBatches::GpuMesh* GlMeshBatches::MeshFor(const std::shared_ptr<const Mesh>
 
     g.owner = mesh;
     g.version = mesh->version;
+    g.uploaded = false;
     g.subMeshes = mesh->subMeshes;
     const size_t indexCount = mesh->indices.size();
     if (g.subMeshes.empty()) g.subMeshes.push_back({0, static_cast<uint32_t>(indexCount)});
@@ -132,17 +125,27 @@ GlMeshBatches::GpuMesh* GlMeshBatches::MeshFor(const std::shared_ptr<const Mesh>
             break;
         }
     }
-    if (g.valid) {
-        glBindVertexArray(0);
-        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCount * sizeof(MeshVertex)), mesh->vertices.data(),
-                     GL_STATIC_DRAW);
-        glBindVertexArray(g.vao);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexCount * 4), mesh->indices.data(), GL_STATIC_DRAW);
-        glBindVertexArray(0);
-        ++stats.meshUploads;
-    }
     return g.valid ? &g : nullptr;
+}
+
+void GlMeshBatches::Upload(GpuMesh& g, const Mesh& mesh, GlRenderStats& stats) {
+    if (g.uploaded) return;
+    if (!g.vao) {
+        glGenVertexArrays(1, &g.vao);
+        glGenBuffers(1, &g.vbo);
+        glGenBuffers(1, &g.ibo);
+        SetUpVertexArray(g);
+    }
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(MeshVertex)),
+                 mesh.vertices.data(), GL_STATIC_DRAW);
+    glBindVertexArray(g.vao);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * 4), mesh.indices.data(),
+                 GL_STATIC_DRAW);
+    glBindVertexArray(0);
+    g.uploaded = true;
+    ++stats.meshUploads;
 }
 
 void GlMeshBatches::Collect(const RenderList& list, GlTextures& textures, uint64_t frame, GlRenderStats& stats) {
@@ -174,7 +177,7 @@ void GlMeshBatches::Collect(const RenderList& list, GlTextures& textures, uint64
             ++stats.culled;
             continue;
         }
-        GpuMesh* gpu = MeshFor(item.mesh, frame, stats);
+        GpuMesh* gpu = MeshFor(item.mesh, frame);
         if (!gpu) continue;
         const Matrix4x4& m = item.model;
         float det = m.At(0, 0) * (m.At(1, 1) * m.At(2, 2) - m.At(1, 2) * m.At(2, 1)) -
@@ -193,7 +196,7 @@ void GlMeshBatches::Collect(const RenderList& list, GlTextures& textures, uint64
             if (mat.transparent) {
                 const Matrix4x4& v = list.camera.view;
                 float depth = v.At(2, 0) * world.center.x + v.At(2, 1) * world.center.y + v.At(2, 2) * world.center.z + v.At(2, 3);
-                transparent_.push_back({depth, key, inst});
+                transparent_.push_back({depth, key, item.mesh.get(), inst});
                 continue;
             }
             auto [it, added] = bucketIndex_.emplace(key, bucketKeys_.size());
@@ -209,6 +212,7 @@ void GlMeshBatches::Collect(const RenderList& list, GlTextures& textures, uint64
     const std::vector<char> merged = MergeSmallMeshes();
     for (size_t b = 0; b < bucketKeys_.size(); ++b) {
         if (merged[b]) continue;
+        Upload(*bucketKeys_[b].mesh, *bucketMeshes_[b], stats);
         batches_.push_back({bucketKeys_[b], instances_.size(), bucketData_[b].size()});
         instances_.insert(instances_.end(), bucketData_[b].begin(), bucketData_[b].end());
     }
@@ -222,6 +226,7 @@ void GlMeshBatches::Collect(const RenderList& list, GlTextures& textures, uint64
     std::stable_sort(transparent_.begin(), transparent_.end(),
                      [](const Transparent& a, const Transparent& b) { return a.depth > b.depth; });
     for (const auto& t : transparent_) {
+        Upload(*t.key.mesh, *t.mesh, stats);
         if (batches_.size() > opaqueBatches_ && batches_.back().key == t.key)
             ++batches_.back().count;
         else

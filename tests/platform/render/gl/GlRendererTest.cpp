@@ -307,6 +307,7 @@ TEST_F(GlRendererTest, AHundredPiecesWithMeshesOfTheirOwnDrawInOneCallPerLook) {
     EXPECT_EQ(s.drawCalls, 1 + 5 * 2 * 2) << "sky, then per fruit look: skin and cut face, plain and mirrored";
     EXPECT_LT(s.drawCalls, 40);
     EXPECT_EQ(s.triangles, 1 + 100 * 12) << "every piece is drawn whole";
+    EXPECT_EQ(s.meshUploads, 0) << "a piece drawn merged never goes up on its own";
     int differ = 0;
     for (size_t i = 0; i < merged.rgba.size(); i += 4)
         for (size_t c = 0; c < 3; ++c)
@@ -315,6 +316,16 @@ TEST_F(GlRendererTest, AHundredPiecesWithMeshesOfTheirOwnDrawInOneCallPerLook) {
                 break;
             }
     EXPECT_LT(differ, kWidth * kHeight / 200) << "the merged pieces look as drawn one by one";
+
+    // A piece left alone in its look is drawn from buffers of its own, which go up then.
+    list_.items = {items[0]};
+    Frame alone = Draw();
+    EXPECT_EQ(renderer_->LastStats().meshUploads, 1);
+    EXPECT_EQ(renderer_->LastStats().drawCalls, 1 + 2);
+    list_.items = {items[0]};
+    list_.items[0].mesh = piece();
+    Frame fresh = Draw();
+    EXPECT_EQ(alone.rgba, fresh.rgba) << "the late upload holds the piece as it is";
 }
 
 TEST_F(GlRendererTest, ItemsOutsideTheViewAreCulled) {
