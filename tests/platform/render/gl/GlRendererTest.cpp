@@ -549,6 +549,25 @@ TEST_F(GlRendererTest, ProgramsAreBuiltForWhatAListDrawsBeforeItsFirstDraw) {
     EXPECT_EQ(renderer_->ProgramsBuilt(), 5);
 }
 
+TEST_F(GlRendererTest, BuildingAllProgramsLeavesNoneForALaterFirstUse) {
+    PlainSky(Color::Black());
+    UiQuad panel;
+    panel.rect = {0, 0, 20, 20};
+    list_.AddUi(panel);
+    const Frame before = Draw();
+    renderer_->BuildAllPrograms();
+    EXPECT_EQ(renderer_->ProgramsBuilt(), static_cast<int>(GlProgramId::Count));
+    EXPECT_EQ(Draw().rgba, before.rgba) << "building does not disturb what the next frame draws";
+
+    ParticleQuad dot;
+    dot.size = 0.5f;
+    dot.color = Color::White();
+    list_.particles.push_back(dot);
+    Draw();
+    EXPECT_EQ(renderer_->LastStats().programsBuilt, 0) << "the first particles find their program built";
+    EXPECT_GT(renderer_->LastStats().drawCalls, 2) << "and are drawn";
+}
+
 TEST_F(GlRendererTest, EveryProgramInTheTableBuilds) {
     GlPrograms programs;
     std::string error;
