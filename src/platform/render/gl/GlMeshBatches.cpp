@@ -243,8 +243,8 @@ void GlMeshBatches::Collect(const RenderList& list, GlTextures& textures, uint64
 
 std::vector<char> GlMeshBatches::MergeSmallMeshes() {
     std::vector<char> merged(bucketKeys_.size(), 0);
-    mergedVertices_.clear();
-    mergedIndices_.clear();
+    mergedVertexCount_ = 0;
+    mergedIndexCount_ = 0;
     mergedBatches_.clear();
     mergedInstances_.clear();
     // Looks of the candidates, each with the buckets that share it (a frame has a few looks).
@@ -272,7 +272,7 @@ std::vector<char> GlMeshBatches::MergeSmallMeshes() {
     std::unordered_map<const Mesh*, std::vector<std::pair<const float*, uint32_t>>> firstVertex;
     for (const Look& look : looks) {
         if (look.buckets.size() < 2) continue;
-        const uint32_t indexStart = static_cast<uint32_t>(mergedIndices_.size());
+        const uint32_t indexStart = static_cast<uint32_t>(mergedIndexCount_);
         for (size_t b : look.buckets) {
             merged[b] = 1;
             const Mesh& mesh = *bucketMeshes_[b];
@@ -281,7 +281,7 @@ std::vector<char> GlMeshBatches::MergeSmallMeshes() {
             auto at = std::find_if(placed.begin(), placed.end(),
                                    [m](const auto& p) { return std::memcmp(p.first, m, 16 * sizeof(float)) == 0; });
             if (at == placed.end()) {
-                at = placed.insert(placed.end(), {m, static_cast<uint32_t>(mergedVertices_.size())});
+                at = placed.insert(placed.end(), {m, static_cast<uint32_t>(mergedVertexCount_)});
                 const Vector3 c0{m[0], m[1], m[2]}, c1{m[4], m[5], m[6]}, c2{m[8], m[9], m[10]};
                 // Normals go through the cofactor matrix as in the mesh shader, turned outward
                 // again under mirroring.
@@ -289,10 +289,12 @@ std::vector<char> GlMeshBatches::MergeSmallMeshes() {
                 const Vector3 n0 = Vector3::Cross(c1, c2) * side, n1 = Vector3::Cross(c2, c0) * side,
                               n2 = Vector3::Cross(c0, c1) * side;
                 const Vector3 t{m[12], m[13], m[14]};
-                // Written in place (the vectors keep their capacity between frames): moving the
-                // pieces is the bulk of this pass, and a push_back per vertex doubled it.
-                const size_t first = mergedVertices_.size();
-                mergedVertices_.resize(first + mesh.vertices.size());
+                // Written over last frame's (the vectors only ever grow, so the steady state
+                // neither appends nor clears them first): moving the pieces is the bulk of this
+                // pass, and a push_back per vertex doubled it.
+                const size_t first = mergedVertexCount_;
+                mergedVertexCount_ += mesh.vertices.size();
+                if (mergedVertices_.size() < mergedVertexCount_) mergedVertices_.resize(mergedVertexCount_);
                 MeshVertex* out = mergedVertices_.data() + first;
                 for (const MeshVertex& v : mesh.vertices) {
                     const Vector3& p = v.position;
@@ -304,14 +306,15 @@ std::vector<char> GlMeshBatches::MergeSmallMeshes() {
                 }
             }
             const Key& k = bucketKeys_[b];
-            const size_t firstIndex = mergedIndices_.size();
-            mergedIndices_.resize(firstIndex + k.indexCount);
+            const size_t firstIndex = mergedIndexCount_;
+            mergedIndexCount_ += k.indexCount;
+            if (mergedIndices_.size() < mergedIndexCount_) mergedIndices_.resize(mergedIndexCount_);
             uint32_t* outIndex = mergedIndices_.data() + firstIndex;
             const uint32_t* in = mesh.indices.data() + k.indexStart;
             for (uint32_t i = 0; i < k.indexCount; ++i) outIndex[i] = at->second + in[i];
         }
         const Key& k = *look.key;
-        Key key{&merged_, indexStart, static_cast<uint32_t>(mergedIndices_.size()) - indexStart, k.texture, k.lit,
+        Key key{&merged_, indexStart, static_cast<uint32_t>(mergedIndexCount_) - indexStart, k.texture, k.lit,
                 k.mirrored};
         InstanceData inst = *look.data;
         const Matrix4x4 identity;
@@ -319,13 +322,13 @@ std::vector<char> GlMeshBatches::MergeSmallMeshes() {
         mergedBatches_.push_back({key, 0, 1});
         mergedInstances_.push_back(inst);
     }
-    if (!mergedIndices_.empty()) {
+    if (mergedIndexCount_ > 0) {
         glBindVertexArray(0);
         glBindBuffer(GL_ARRAY_BUFFER, merged_.vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mergedVertices_.size() * sizeof(MeshVertex)),
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mergedVertexCount_ * sizeof(MeshVertex)),
                      mergedVertices_.data(), GL_STREAM_DRAW);
         glBindVertexArray(merged_.vao);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mergedIndices_.size() * 4),
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mergedIndexCount_ * 4),
                      mergedIndices_.data(), GL_STREAM_DRAW);
         glBindVertexArray(0);
     }

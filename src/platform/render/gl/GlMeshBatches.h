@@ -128,8 +128,10 @@ private:
     std::vector<Blob> blobs_;
     // The frame's merged small meshes, in world space.
     GpuMesh merged_;
+    // Only the first mergedVertexCount_ / mergedIndexCount_ entries belong to this frame.
     std::vector<MeshVertex> mergedVertices_;
     std::vector<uint32_t> mergedIndices_;
+    size_t mergedVertexCount_ = 0, mergedIndexCount_ = 0;
     std::vector<Batch> mergedBatches_;
     std::vector<InstanceData> mergedInstances_;
 };
