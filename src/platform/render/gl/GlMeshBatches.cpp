@@ -150,7 +150,6 @@ void GlMeshBatches::Upload(GpuMesh& g, const Mesh& mesh, GlRenderStats& stats) {
 
 void GlMeshBatches::Collect(const RenderList& list, GlTextures& textures, uint64_t frame, GlRenderStats& stats) {
     for (auto& data : bucketData_) data.clear();
-    bucketIndex_.clear();
     bucketKeys_.clear();
     bucketMeshes_.clear();
     transparent_.clear();
@@ -199,13 +198,16 @@ void GlMeshBatches::Collect(const RenderList& list, GlTextures& textures, uint64
                 transparent_.push_back({depth, key, item.mesh.get(), inst});
                 continue;
             }
-            auto [it, added] = bucketIndex_.emplace(key, bucketKeys_.size());
-            if (added) {
+            // Entries stay from frame to frame (no allocation per bucket and frame); one
+            // stamped with an earlier frame starts a new bucket.
+            auto [it, added] = bucketIndex_.try_emplace(key);
+            if (added || it->second.frame != frame) {
+                it->second = {frame, bucketKeys_.size()};
                 bucketKeys_.push_back(key);
                 bucketMeshes_.push_back(item.mesh.get());
                 if (bucketData_.size() < bucketKeys_.size()) bucketData_.emplace_back();
             }
-            bucketData_[it->second].push_back(inst);
+            bucketData_[it->second.index].push_back(inst);
         }
     }
 
@@ -419,6 +421,7 @@ void GlMeshBatches::Evict(uint64_t frame, int keepFrames) {
     for (auto it = meshes_.begin(); it != meshes_.end();) {
         GpuMesh& g = *it->second;
         if (g.owner.expired() || frame - g.lastUsed > static_cast<uint64_t>(keepFrames)) {
+            bucketIndex_.clear();  // no key outlives the mesh it names
             glDeleteVertexArrays(1, &g.vao);
             glDeleteBuffers(1, &g.vbo);
             glDeleteBuffers(1, &g.ibo);

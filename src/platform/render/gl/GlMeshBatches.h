@@ -117,7 +117,12 @@ private:
 
     std::unordered_map<const Mesh*, std::unique_ptr<GpuMesh>> meshes_;
     GLuint instanceVbo_ = 0;
-    std::unordered_map<Key, size_t, KeyHash> bucketIndex_;
+    /// A bucket's place in bucketKeys_, valid in the frame it was stamped with.
+    struct BucketSlot {
+        uint64_t frame = 0;
+        size_t index = 0;
+    };
+    std::unordered_map<Key, BucketSlot, KeyHash> bucketIndex_;
     std::vector<Key> bucketKeys_;
     std::vector<const Mesh*> bucketMeshes_;
     std::vector<std::vector<InstanceData>> bucketData_;
