@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 #include "platform/log/Debug.h"
@@ -246,6 +247,82 @@ TEST_F(GlRendererTest, PanelsAndTextInterleavedShareOneDraw) {
     }
     Draw();
     EXPECT_EQ(renderer_->LastDrawCalls(), 2) << "sky and one interface draw through the font atlas";
+}
+
+TEST_F(GlRendererTest, AnUnchangedInterfaceIsReusedAndAChangedOneDrawsAsAFreshRendererWould) {
+    PlainSky(Color::Black());
+    auto picture = std::make_shared<Picture>(8, 8, Color(0, 0, 1));
+    auto late = std::make_shared<Picture>();  // no pixels yet: drawn white
+    auto base = [&] {
+        UiQuad panel;
+        panel.rect = {10, 10, 120, 60};
+        panel.color = Color(0.2f, 0.6f, 0.2f);
+        UiText label;
+        label.text = "Score 12";
+        label.rect = {10, 10, 120, 60};
+        label.fontSize = 22;
+        UiQuad icon;
+        icon.rect = {20, 120, 40, 40};
+        icon.texture = picture;
+        UiQuad pending = icon;
+        pending.rect.x = 80;
+        pending.texture = late;
+        return std::vector<UiCommand>{panel, label, icon, pending};
+    };
+    auto quad = [](std::vector<UiCommand>& ui, size_t i) -> UiQuad& { return std::get<UiQuad>(ui[i]); };
+    auto text = [](std::vector<UiCommand>& ui) -> UiText& { return std::get<UiText>(ui[1]); };
+    struct Change {
+        const char* what;
+        std::function<void(std::vector<UiCommand>&)> apply;
+    };
+    const std::vector<Change> changes = {
+        {"nothing", [](std::vector<UiCommand>&) {}},
+        {"a quad moves", [&](std::vector<UiCommand>& ui) { quad(ui, 0).rect.x += 15; }},
+        {"a quad's colour", [&](std::vector<UiCommand>& ui) { quad(ui, 0).color = Color(0.9f, 0.1f, 0.1f); }},
+        {"a quad turns", [&](std::vector<UiCommand>& ui) { quad(ui, 2).rotation = 30; }},
+        {"a quad is clipped", [&](std::vector<UiCommand>& ui) { quad(ui, 0).clip = ScreenRect{10, 10, 50, 60}; }},
+        {"the text", [&](std::vector<UiCommand>& ui) { text(ui).text = "Score 13"; }},
+        {"the text's size", [&](std::vector<UiCommand>& ui) { text(ui).fontSize = 30; }},
+        {"a command added", [&](std::vector<UiCommand>& ui) { ui.push_back(ui[0]); quad(ui, 4).rect.y = 170; }},
+        {"a command removed", [](std::vector<UiCommand>& ui) { ui.erase(ui.begin()); }},
+        {"another picture", [&](std::vector<UiCommand>& ui) {
+             quad(ui, 2).texture = std::make_shared<Picture>(8, 8, Color(1, 1, 0));
+         }},
+        {"the picture's pixels", [&](std::vector<UiCommand>&) {
+             for (int y = 0; y < 8; ++y)
+                 for (int x = 0; x < 8; ++x) picture->SetPixel(x, y, Color(1, 0, 1));
+             ++picture->version;
+         }},
+        {"a picture gets its pixels", [&](std::vector<UiCommand>&) {
+             const uint64_t version = late->version;
+             *late = Picture(8, 8, Color(1, 0, 0));
+             late->version = version + 1;
+         }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) picture->SetPixel(x, y, Color(0, 0, 1));
+        ++picture->version;
+        const uint64_t version = late->version;
+        *late = Picture();
+        late->version = version + 1;
+        list_.ui = base();
+        Draw();
+        Draw();
+        EXPECT_TRUE(renderer_->LastStats().uiReused) << "the same list twice";
+        change.apply(list_.ui);
+        const Frame kept = Draw();
+        EXPECT_EQ(renderer_->LastStats().uiReused, std::string(change.what) == "nothing" ||
+                                                       std::string(change.what) == "the picture's pixels");
+        std::unique_ptr<GlRenderer> fresh = GlRenderer::Create();
+        ASSERT_TRUE(fresh);
+        fresh->Render(list_, kWidth, kHeight);
+        Frame expected;
+        ASSERT_TRUE(fresh->ReadPixels(expected.rgba));
+        fresh.reset();
+        EXPECT_EQ(kept.rgba, expected.rgba);
+    }
 }
 
 TEST_F(GlRendererTest, AHundredItemsOfFiveMeshesAreInstanced) {
