@@ -75,6 +75,8 @@ int WindowHost::Run(const Options& options) {
             window->SwapBuffers();
             // The first frame is on screen.
             if (startup_) startup_->FirstFrameDone(renderer->ProgramSeconds() - programSecondsAtStart);
+            // Outside the frames timed and the start-up measured.
+            if (framesRun_ == 1) renderer->BuildAllPrograms();
         }
         engine_.Quit();
     }

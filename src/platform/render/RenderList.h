@@ -83,6 +83,8 @@ struct UiQuad {
     float rotation = 0.0f;
     /// Only the part inside this rectangle is drawn.
     std::optional<ScreenRect> clip;
+
+    bool operator==(const UiQuad&) const = default;
 };
 
 /// A string drawn with a TrueType font inside a rectangle in screen pixels.
@@ -105,6 +107,8 @@ struct UiText {
     float rotation = 0.0f;
     /// Only the part inside this rectangle is drawn.
     std::optional<ScreenRect> clip;
+
+    bool operator==(const UiText&) const = default;
 };
 
 /// One user-interface draw; the list is drawn in order, later entries on top.

@@ -85,17 +85,9 @@ GlMeshBatches::~GlMeshBatches() {
     glDeleteBuffers(1, &merged_.ibo);
 }
 
-GlMeshBatches::GpuMesh* GlMeshBatches::MeshFor(const std::shared_ptr<const Mesh>& mesh, uint64_t frame,
-                                               GlRenderStats& stats) {
+GlMeshBatches::GpuMesh* GlMeshBatches::MeshFor(const std::shared_ptr<const Mesh>& mesh, uint64_t frame) {
     auto& slot = meshes_[mesh.get()];
-    if (!slot) {
-        slot = std::make_unique<GpuMesh>();
-        glGenVertexArrays(1, &slot->vao);
-        glGenBuffers(1, &slot->vbo);
-        glGenBuffers(1, &slot->ibo);
-        SetUpVertexArray(*slot);
-        slot->owner.reset();
-    }
+    if (!slot) slot = std::make_unique<GpuMesh>();
     GpuMesh& g = *slot;
     g.lastUsed = frame;
     // A dead owner means the address now belongs to a different mesh.
@@ -104,6 +96,7 @@ GlMeshBatches::GpuMesh* GlMeshBatches::MeshFor(const std::shared_ptr<const Mesh>
 
     g.owner = mesh;
     g.version = mesh->version;
+    g.uploaded = false;
     g.subMeshes = mesh->subMeshes;
     const size_t indexCount = mesh->indices.size();
     if (g.subMeshes.empty()) g.subMeshes.push_back({0, static_cast<uint32_t>(indexCount)});
@@ -121,22 +114,31 @@ GlMeshBatches::GpuMesh* GlMeshBatches::MeshFor(const std::shared_ptr<const Mesh>
             break;
         }
     }
-    if (g.valid) {
-        glBindVertexArray(0);
-        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCount * sizeof(MeshVertex)), mesh->vertices.data(),
-                     GL_STATIC_DRAW);
-        glBindVertexArray(g.vao);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexCount * 4), mesh->indices.data(), GL_STATIC_DRAW);
-        glBindVertexArray(0);
-        ++stats.meshUploads;
-    }
     return g.valid ? &g : nullptr;
+}
+
+void GlMeshBatches::Upload(GpuMesh& g, const Mesh& mesh, GlRenderStats& stats) {
+    if (g.uploaded) return;
+    if (!g.vao) {
+        glGenVertexArrays(1, &g.vao);
+        glGenBuffers(1, &g.vbo);
+        glGenBuffers(1, &g.ibo);
+        SetUpVertexArray(g);
+    }
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(MeshVertex)),
+                 mesh.vertices.data(), GL_STATIC_DRAW);
+    glBindVertexArray(g.vao);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * 4), mesh.indices.data(),
+                 GL_STATIC_DRAW);
+    glBindVertexArray(0);
+    g.uploaded = true;
+    ++stats.meshUploads;
 }
 
 void GlMeshBatches::Collect(const RenderList& list, GlTextures& textures, uint64_t frame, GlRenderStats& stats) {
     for (auto& data : bucketData_) data.clear();
-    bucketIndex_.clear();
     bucketKeys_.clear();
     bucketMeshes_.clear();
     transparent_.clear();
@@ -163,7 +165,7 @@ void GlMeshBatches::Collect(const RenderList& list, GlTextures& textures, uint64
             ++stats.culled;
             continue;
         }
-        GpuMesh* gpu = MeshFor(item.mesh, frame, stats);
+        GpuMesh* gpu = MeshFor(item.mesh, frame);
         if (!gpu) continue;
         const Matrix4x4& m = item.model;
         float det = m.At(0, 0) * (m.At(1, 1) * m.At(2, 2) - m.At(1, 2) * m.At(2, 1)) -
@@ -182,22 +184,26 @@ void GlMeshBatches::Collect(const RenderList& list, GlTextures& textures, uint64
             if (mat.transparent) {
                 const Matrix4x4& v = list.camera.view;
                 float depth = v.At(2, 0) * world.center.x + v.At(2, 1) * world.center.y + v.At(2, 2) * world.center.z + v.At(2, 3);
-                transparent_.push_back({depth, key, inst});
+                transparent_.push_back({depth, key, item.mesh.get(), inst});
                 continue;
             }
-            auto [it, added] = bucketIndex_.emplace(key, bucketKeys_.size());
-            if (added) {
+            // Entries stay from frame to frame (no allocation per bucket and frame); one
+            // stamped with an earlier frame starts a new bucket.
+            auto [it, added] = bucketIndex_.try_emplace(key);
+            if (added || it->second.frame != frame) {
+                it->second = {frame, bucketKeys_.size()};
                 bucketKeys_.push_back(key);
                 bucketMeshes_.push_back(item.mesh.get());
                 if (bucketData_.size() < bucketKeys_.size()) bucketData_.emplace_back();
             }
-            bucketData_[it->second].push_back(inst);
+            bucketData_[it->second.index].push_back(inst);
         }
     }
 
     const std::vector<char> merged = MergeSmallMeshes();
     for (size_t b = 0; b < bucketKeys_.size(); ++b) {
         if (merged[b]) continue;
+        Upload(*bucketKeys_[b].mesh, *bucketMeshes_[b], stats);
         batches_.push_back({bucketKeys_[b], instances_.size(), bucketData_[b].size()});
         instances_.insert(instances_.end(), bucketData_[b].begin(), bucketData_[b].end());
     }
@@ -211,6 +217,7 @@ void GlMeshBatches::Collect(const RenderList& list, GlTextures& textures, uint64
     std::stable_sort(transparent_.begin(), transparent_.end(),
                      [](const Transparent& a, const Transparent& b) { return a.depth > b.depth; });
     for (const auto& t : transparent_) {
+        Upload(*t.key.mesh, *t.mesh, stats);
         if (batches_.size() > opaqueBatches_ && batches_.back().key == t.key)
             ++batches_.back().count;
         else
@@ -227,8 +234,8 @@ void GlMeshBatches::Collect(const RenderList& list, GlTextures& textures, uint64
 
 std::vector<char> GlMeshBatches::MergeSmallMeshes() {
     std::vector<char> merged(bucketKeys_.size(), 0);
-    mergedVertices_.clear();
-    mergedIndices_.clear();
+    mergedVertexCount_ = 0;
+    mergedIndexCount_ = 0;
     mergedBatches_.clear();
     mergedInstances_.clear();
     // Looks of the candidates, each with the buckets that share it (a frame has a few looks).
@@ -256,7 +263,7 @@ std::vector<char> GlMeshBatches::MergeSmallMeshes() {
     std::unordered_map<const Mesh*, std::vector<std::pair<const float*, uint32_t>>> firstVertex;
     for (const Look& look : looks) {
         if (look.buckets.size() < 2) continue;
-        const uint32_t indexStart = static_cast<uint32_t>(mergedIndices_.size());
+        const uint32_t indexStart = static_cast<uint32_t>(mergedIndexCount_);
         for (size_t b : look.buckets) {
             merged[b] = 1;
             const Mesh& mesh = *bucketMeshes_[b];
@@ -265,7 +272,7 @@ std::vector<char> GlMeshBatches::MergeSmallMeshes() {
             auto at = std::find_if(placed.begin(), placed.end(),
                                    [m](const auto& p) { return std::memcmp(p.first, m, 16 * sizeof(float)) == 0; });
             if (at == placed.end()) {
-                at = placed.insert(placed.end(), {m, static_cast<uint32_t>(mergedVertices_.size())});
+                at = placed.insert(placed.end(), {m, static_cast<uint32_t>(mergedVertexCount_)});
                 const Vector3 c0{m[0], m[1], m[2]}, c1{m[4], m[5], m[6]}, c2{m[8], m[9], m[10]};
                 // Normals go through the cofactor matrix as in the mesh shader, turned outward
                 // again under mirroring.
@@ -273,10 +280,12 @@ std::vector<char> GlMeshBatches::MergeSmallMeshes() {
                 const Vector3 n0 = Vector3::Cross(c1, c2) * side, n1 = Vector3::Cross(c2, c0) * side,
                               n2 = Vector3::Cross(c0, c1) * side;
                 const Vector3 t{m[12], m[13], m[14]};
-                // Written in place (the vectors keep their capacity between frames): moving the
-                // pieces is the bulk of this pass, and a push_back per vertex doubled it.
-                const size_t first = mergedVertices_.size();
-                mergedVertices_.resize(first + mesh.vertices.size());
+                // Written over last frame's (the vectors only ever grow, so the steady state
+                // neither appends nor clears them first): moving the pieces is the bulk of this
+                // pass, and a push_back per vertex doubled it.
+                const size_t first = mergedVertexCount_;
+                mergedVertexCount_ += mesh.vertices.size();
+                if (mergedVertices_.size() < mergedVertexCount_) mergedVertices_.resize(mergedVertexCount_);
                 MeshVertex* out = mergedVertices_.data() + first;
                 for (const MeshVertex& v : mesh.vertices) {
                     const Vector3& p = v.position;
@@ -288,14 +297,15 @@ std::vector<char> GlMeshBatches::MergeSmallMeshes() {
                 }
             }
             const Key& k = bucketKeys_[b];
-            const size_t firstIndex = mergedIndices_.size();
-            mergedIndices_.resize(firstIndex + k.indexCount);
+            const size_t firstIndex = mergedIndexCount_;
+            mergedIndexCount_ += k.indexCount;
+            if (mergedIndices_.size() < mergedIndexCount_) mergedIndices_.resize(mergedIndexCount_);
             uint32_t* outIndex = mergedIndices_.data() + firstIndex;
             const uint32_t* in = mesh.indices.data() + k.indexStart;
             for (uint32_t i = 0; i < k.indexCount; ++i) outIndex[i] = at->second + in[i];
         }
         const Key& k = *look.key;
-        Key key{&merged_, indexStart, static_cast<uint32_t>(mergedIndices_.size()) - indexStart, k.texture, k.lit,
+        Key key{&merged_, indexStart, static_cast<uint32_t>(mergedIndexCount_) - indexStart, k.texture, k.lit,
                 k.mirrored};
         InstanceData inst = *look.data;
         const Matrix4x4 identity;
@@ -303,13 +313,13 @@ std::vector<char> GlMeshBatches::MergeSmallMeshes() {
         mergedBatches_.push_back({key, 0, 1});
         mergedInstances_.push_back(inst);
     }
-    if (!mergedIndices_.empty()) {
+    if (mergedIndexCount_ > 0) {
         glBindVertexArray(0);
         glBindBuffer(GL_ARRAY_BUFFER, merged_.vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mergedVertices_.size() * sizeof(MeshVertex)),
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mergedVertexCount_ * sizeof(MeshVertex)),
                      mergedVertices_.data(), GL_STREAM_DRAW);
         glBindVertexArray(merged_.vao);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mergedIndices_.size() * 4),
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mergedIndexCount_ * 4),
                      mergedIndices_.data(), GL_STREAM_DRAW);
         glBindVertexArray(0);
     }
@@ -400,6 +410,7 @@ void GlMeshBatches::Evict(uint64_t frame, int keepFrames) {
     for (auto it = meshes_.begin(); it != meshes_.end();) {
         GpuMesh& g = *it->second;
         if (g.owner.expired() || frame - g.lastUsed > static_cast<uint64_t>(keepFrames)) {
+            bucketIndex_.clear();  // no key outlives the mesh it names
             glDeleteVertexArrays(1, &g.vao);
             glDeleteBuffers(1, &g.vbo);
             glDeleteBuffers(1, &g.ibo);

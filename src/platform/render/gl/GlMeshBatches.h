@@ -62,6 +62,8 @@ private:
         GLuint vao = 0, vbo = 0, ibo = 0;
         std::vector<Mesh::SubMesh> subMeshes;
         bool valid = false;
+        /// The buffers hold this version: a mesh only ever drawn merged never needs them.
+        bool uploaded = false;
         uint64_t lastUsed = 0;
         /// Byte offset into the instance buffer the vertex array's per-instance attributes point
         /// at now; a draw from the same offset leaves them alone.
@@ -93,14 +95,18 @@ private:
     struct Transparent {
         float depth;
         Key key;
+        const Mesh* mesh;
         InstanceData data;
     };
 
     /// Meshes with more vertices than this are not merged (moving them costs more than a draw).
     static constexpr size_t kMergeVertexLimit = 2048;
 
-    /// The GPU copy of a mesh, uploaded first when new or changed; null when it cannot be drawn.
-    GpuMesh* MeshFor(const std::shared_ptr<const Mesh>& mesh, uint64_t frame, GlRenderStats& stats);
+    /// The cache entry of a mesh, checked again when new or changed; null when it cannot be
+    /// drawn. Its buffers go up later, by Upload, once the mesh is drawn from them.
+    GpuMesh* MeshFor(const std::shared_ptr<const Mesh>& mesh, uint64_t frame);
+    /// Fills the entry's buffers from `mesh` unless they hold its version already.
+    static void Upload(GpuMesh& g, const Mesh& mesh, GlRenderStats& stats);
     /// A vertex array over `vbo` and `ibo` in the mesh layout, per-instance attributes on.
     static void SetUpVertexArray(GpuMesh& g);
     /// Merges the opaque buckets of small meshes drawn once into per-look draws of merged_;
@@ -111,7 +117,12 @@ private:
 
     std::unordered_map<const Mesh*, std::unique_ptr<GpuMesh>> meshes_;
     GLuint instanceVbo_ = 0;
-    std::unordered_map<Key, size_t, KeyHash> bucketIndex_;
+    /// A bucket's place in bucketKeys_, valid in the frame it was stamped with.
+    struct BucketSlot {
+        uint64_t frame = 0;
+        size_t index = 0;
+    };
+    std::unordered_map<Key, BucketSlot, KeyHash> bucketIndex_;
     std::vector<Key> bucketKeys_;
     std::vector<const Mesh*> bucketMeshes_;
     std::vector<std::vector<InstanceData>> bucketData_;
@@ -122,8 +133,10 @@ private:
     std::vector<Blob> blobs_;
     // The frame's merged small meshes, in world space.
     GpuMesh merged_;
+    // Only the first mergedVertexCount_ / mergedIndexCount_ entries belong to this frame.
     std::vector<MeshVertex> mergedVertices_;
     std::vector<uint32_t> mergedIndices_;
+    size_t mergedVertexCount_ = 0, mergedIndexCount_ = 0;
     std::vector<Batch> mergedBatches_;
     std::vector<InstanceData> mergedInstances_;
 };

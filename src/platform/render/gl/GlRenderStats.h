@@ -18,6 +18,8 @@ struct GlRenderStats {
     int textureRows = 0;
     /// Shader programs built by this frame (before its first draw).
     int programsBuilt = 0;
+    /// The interface was drawn from the frame before's vertices (its list had not changed).
+    bool uiReused = false;
     size_t cachedMeshes = 0;
     size_t cachedTextures = 0;
 };

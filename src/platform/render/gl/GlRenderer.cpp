@@ -68,6 +68,15 @@ void GlRenderer::Prepare(const RenderList& list) {
     }
 }
 
+void GlRenderer::BuildAllPrograms() {
+    for (int i = 0; i < static_cast<int>(GlProgramId::Count); ++i) {
+        const GlProgramId id = static_cast<GlProgramId>(i);
+        if (programs_->Built(id)) continue;
+        std::string error;
+        if (!programs_->Build(id, &error) && !error.empty()) Debug::LogError("render: " + error);
+    }
+}
+
 void GlRenderer::Render(const RenderList& list, int width, int height) {
     ++frameNumber_;
     stats_ = Stats{};

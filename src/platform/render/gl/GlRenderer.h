@@ -58,6 +58,10 @@ public:
     /// no program is ever compiled between two draws of a frame). A program that does not build
     /// is one error line, and what it would draw is missing.
     void Prepare(const RenderList& list) override;
+    /// Builds every program not built yet. A host calls it after its first frame, so a pass seen
+    /// first in the middle of a game (the first burst of particles) does not compile its program
+    /// then, at a few milliseconds, while startup still builds only what the first frame draws.
+    void BuildAllPrograms();
     void Render(const RenderList& list, int width, int height) override;
     int LastDrawCalls() const override { return stats_.drawCalls; }
     /// Reads the bound framebuffer (resolving multisampling) as RGBA8, top row first.

@@ -41,6 +41,7 @@ void GlUiBatches::SetFonts(std::shared_ptr<Font> regular, std::shared_ptr<Font> 
     regularFont_ = std::move(regular);
     boldFont_ = std::move(bold);
     fontsTried_ = true;
+    haveCollected_ = false;  // text may now come out in other glyphs
     PrepareFonts();
 }
 
@@ -135,7 +136,7 @@ void GlUiBatches::Collect(const RenderList& list, GlTextures& textures) {
             const ScreenRect& r = q->rect;
             SetTurn(r, q->rotation);
             if (q->texture) {
-                AddQuad(textures.TextureFor(q->texture, false), q->clip,
+                AddQuad(Use(textures, q->texture.get(), q->texture, true, false), q->clip,
                         {r.x, r.y, r.xMax(), r.yMax(), q->uv.x, q->uv.y, q->uv.xMax(), q->uv.yMax()}, rgba, 0.0f);
                 continue;
             }
@@ -144,7 +145,7 @@ void GlUiBatches::Collect(const RenderList& list, GlTextures& textures) {
             GLuint texture = batches_.empty() ? 0 : batches_.back().texture;
             bool onAtlas = std::find(atlases.begin(), atlases.end(), texture) != atlases.end();
             if (!onAtlas && regularFont_) {
-                texture = textures.TextureFor(regularFont_->atlas().get(), regularFont_->atlas(), false, false);
+                texture = Use(textures, regularFont_->atlas().get(), regularFont_->atlas(), false, false);
                 atlasFonts.push_back(regularFont_.get());
                 atlases.push_back(texture);
                 onAtlas = true;
@@ -163,7 +164,7 @@ void GlUiBatches::Collect(const RenderList& list, GlTextures& textures) {
             std::vector<Font::GlyphQuad> glyphs =
                 font->Layout(t->text, t->fontSize, t->rect, t->horizontal, t->vertical, t->wrap);
             if (glyphs.empty()) continue;
-            GLuint texture = textures.TextureFor(font->atlas().get(), font->atlas(), false, false);
+            GLuint texture = Use(textures, font->atlas().get(), font->atlas(), false, false);
             if (std::find(atlases.begin(), atlases.end(), texture) == atlases.end()) {
                 atlases.push_back(texture);
                 atlasFonts.push_back(font);
@@ -176,15 +177,41 @@ void GlUiBatches::Collect(const RenderList& list, GlTextures& textures) {
         }
     }
     // Atlases are uploaded once, after every text has baked the glyphs it needs.
-    for (Font* font : atlasFonts) textures.TextureFor(font->atlas().get(), font->atlas(), true, false);
+    for (Font* font : atlasFonts) Use(textures, font->atlas().get(), font->atlas(), true, false);
+}
+
+GLuint GlUiBatches::Use(GlTextures& textures, const Picture* picture, const std::shared_ptr<const Picture>& owner,
+                        bool upload, bool mipmaps) {
+    GLuint texture = textures.TextureFor(picture, owner, upload, mipmaps);
+    textureUses_.push_back({picture, owner, upload, mipmaps, texture});
+    return texture;
+}
+
+bool GlUiBatches::CanReuse(const RenderList& list, GlTextures& textures) {
+    if (!haveCollected_ || list.ui != collected_) return false;
+    for (const TextureUse& use : textureUses_) {
+        std::shared_ptr<const Picture> owner = use.owner.lock();
+        if (use.picture && !owner) return false;
+        if (textures.TextureFor(use.picture, owner, use.upload, use.mipmaps) != use.texture) return false;
+    }
+    return true;
 }
 
 void GlUiBatches::Draw(const RenderList& list, int width, int height, GlPrograms& programs, GlTextures& textures,
                        GlRenderStats& stats) {
-    vertices_.clear();
-    batches_.clear();
-    if (list.ui.empty()) return;
-    Collect(list, textures);
+    const bool reused = !list.ui.empty() && CanReuse(list, textures);
+    stats.uiReused = reused;
+    if (!reused) {
+        vertices_.clear();
+        batches_.clear();
+        textureUses_.clear();
+        collected_.clear();  // lets go of the pictures it showed
+        haveCollected_ = false;
+        if (list.ui.empty()) return;
+        Collect(list, textures);
+        collected_ = list.ui;
+        haveCollected_ = true;
+    }
     if (batches_.empty()) return;
 
     quads_.Ensure(vertices_.size() / 4);
@@ -200,8 +227,9 @@ void GlUiBatches::Draw(const RenderList& list, int width, int height, GlPrograms
     glBindSampler(0, textures.UiSampler());
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(UiVertex)), vertices_.data(),
-                 GL_STREAM_DRAW);
+    if (!reused)
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(UiVertex)), vertices_.data(),
+                     GL_STREAM_DRAW);
     for (const Batch& b : batches_) {
         if (b.clipped) {
             if (b.clip[2] <= 0 || b.clip[3] <= 0) continue;

@@ -21,6 +21,12 @@ class GlTextures;
 /// list order with one draw per run of commands that share a texture and a clip. Plain quads
 /// join a neighbouring text's draw through its atlas's white patch. Screen pixels, (0, 0)
 /// bottom-left; blended, no depth, each clip a scissor rectangle.
+///
+/// A list equal to the one drawn last (the interface most frames) reuses last frame's vertices
+/// and batches, already in the vertex buffer: no text is laid out and nothing goes up again.
+/// The pictures it shows are still asked of the texture cache in the same order, so they stay
+/// in use and a changed picture still goes up; one that now answers with another texture, or
+/// whose owner is gone, makes the frame collect afresh.
 class GlUiBatches {
 public:
     /// Creates the vertex array; the GL context must be current and `quads` outlive this.
@@ -61,8 +67,22 @@ private:
         float u0, v0, u1, v1;
     };
 
+    /// One request Collect made of the texture cache, and what it answered.
+    struct TextureUse {
+        const Picture* picture;
+        std::weak_ptr<const Picture> owner;
+        bool upload, mipmaps;
+        GLuint texture;
+    };
+
     /// Turns the list's commands into vertices and batches; uploads the atlases they use.
     void Collect(const RenderList& list, GlTextures& textures);
+    /// Asks the texture cache for `picture` and notes the request for a reusing frame.
+    GLuint Use(GlTextures& textures, const Picture* picture, const std::shared_ptr<const Picture>& owner, bool upload,
+               bool mipmaps);
+    /// Whether last frame's vertices still draw `list`: it is the list collected last, and every
+    /// picture asked for then (asked again now, in order) answers with the same texture.
+    bool CanReuse(const RenderList& list, GlTextures& textures);
     void SetTurn(const ScreenRect& r, float degrees);
     void AddQuad(GLuint texture, const std::optional<ScreenRect>& clip, const Quad& q, const uint8_t rgba[4], float mode);
     Font* FontFor(const UiText& text);
@@ -77,6 +97,10 @@ private:
     Turn turn_;
     std::vector<UiVertex> vertices_;
     std::vector<Batch> batches_;
+    // What vertices_ and batches_ were collected from.
+    std::vector<UiCommand> collected_;
+    std::vector<TextureUse> textureUses_;
+    bool haveCollected_ = false;
 };
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 #include "platform/log/Debug.h"
@@ -248,6 +249,82 @@ TEST_F(GlRendererTest, PanelsAndTextInterleavedShareOneDraw) {
     EXPECT_EQ(renderer_->LastDrawCalls(), 2) << "sky and one interface draw through the font atlas";
 }
 
+TEST_F(GlRendererTest, AnUnchangedInterfaceIsReusedAndAChangedOneDrawsAsAFreshRendererWould) {
+    PlainSky(Color::Black());
+    auto picture = std::make_shared<Picture>(8, 8, Color(0, 0, 1));
+    auto late = std::make_shared<Picture>();  // no pixels yet: drawn white
+    auto base = [&] {
+        UiQuad panel;
+        panel.rect = {10, 10, 120, 60};
+        panel.color = Color(0.2f, 0.6f, 0.2f);
+        UiText label;
+        label.text = "Score 12";
+        label.rect = {10, 10, 120, 60};
+        label.fontSize = 22;
+        UiQuad icon;
+        icon.rect = {20, 120, 40, 40};
+        icon.texture = picture;
+        UiQuad pending = icon;
+        pending.rect.x = 80;
+        pending.texture = late;
+        return std::vector<UiCommand>{panel, label, icon, pending};
+    };
+    auto quad = [](std::vector<UiCommand>& ui, size_t i) -> UiQuad& { return std::get<UiQuad>(ui[i]); };
+    auto text = [](std::vector<UiCommand>& ui) -> UiText& { return std::get<UiText>(ui[1]); };
+    struct Change {
+        const char* what;
+        std::function<void(std::vector<UiCommand>&)> apply;
+    };
+    const std::vector<Change> changes = {
+        {"nothing", [](std::vector<UiCommand>&) {}},
+        {"a quad moves", [&](std::vector<UiCommand>& ui) { quad(ui, 0).rect.x += 15; }},
+        {"a quad's colour", [&](std::vector<UiCommand>& ui) { quad(ui, 0).color = Color(0.9f, 0.1f, 0.1f); }},
+        {"a quad turns", [&](std::vector<UiCommand>& ui) { quad(ui, 2).rotation = 30; }},
+        {"a quad is clipped", [&](std::vector<UiCommand>& ui) { quad(ui, 0).clip = ScreenRect{10, 10, 50, 60}; }},
+        {"the text", [&](std::vector<UiCommand>& ui) { text(ui).text = "Score 13"; }},
+        {"the text's size", [&](std::vector<UiCommand>& ui) { text(ui).fontSize = 30; }},
+        {"a command added", [&](std::vector<UiCommand>& ui) { ui.push_back(ui[0]); quad(ui, 4).rect.y = 170; }},
+        {"a command removed", [](std::vector<UiCommand>& ui) { ui.erase(ui.begin()); }},
+        {"another picture", [&](std::vector<UiCommand>& ui) {
+             quad(ui, 2).texture = std::make_shared<Picture>(8, 8, Color(1, 1, 0));
+         }},
+        {"the picture's pixels", [&](std::vector<UiCommand>&) {
+             for (int y = 0; y < 8; ++y)
+                 for (int x = 0; x < 8; ++x) picture->SetPixel(x, y, Color(1, 0, 1));
+             ++picture->version;
+         }},
+        {"a picture gets its pixels", [&](std::vector<UiCommand>&) {
+             const uint64_t version = late->version;
+             *late = Picture(8, 8, Color(1, 0, 0));
+             late->version = version + 1;
+         }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) picture->SetPixel(x, y, Color(0, 0, 1));
+        ++picture->version;
+        const uint64_t version = late->version;
+        *late = Picture();
+        late->version = version + 1;
+        list_.ui = base();
+        Draw();
+        Draw();
+        EXPECT_TRUE(renderer_->LastStats().uiReused) << "the same list twice";
+        change.apply(list_.ui);
+        const Frame kept = Draw();
+        EXPECT_EQ(renderer_->LastStats().uiReused, std::string(change.what) == "nothing" ||
+                                                       std::string(change.what) == "the picture's pixels");
+        std::unique_ptr<GlRenderer> fresh = GlRenderer::Create();
+        ASSERT_TRUE(fresh);
+        fresh->Render(list_, kWidth, kHeight);
+        Frame expected;
+        ASSERT_TRUE(fresh->ReadPixels(expected.rgba));
+        fresh.reset();
+        EXPECT_EQ(kept.rgba, expected.rgba);
+    }
+}
+
 TEST_F(GlRendererTest, AHundredItemsOfFiveMeshesAreInstanced) {
     std::vector<std::shared_ptr<Mesh>> meshes;
     for (int i = 0; i < 5; ++i) {
@@ -307,6 +384,7 @@ TEST_F(GlRendererTest, AHundredPiecesWithMeshesOfTheirOwnDrawInOneCallPerLook) {
     EXPECT_EQ(s.drawCalls, 1 + 5 * 2 * 2) << "sky, then per fruit look: skin and cut face, plain and mirrored";
     EXPECT_LT(s.drawCalls, 40);
     EXPECT_EQ(s.triangles, 1 + 100 * 12) << "every piece is drawn whole";
+    EXPECT_EQ(s.meshUploads, 0) << "a piece drawn merged never goes up on its own";
     int differ = 0;
     for (size_t i = 0; i < merged.rgba.size(); i += 4)
         for (size_t c = 0; c < 3; ++c)
@@ -315,6 +393,16 @@ TEST_F(GlRendererTest, AHundredPiecesWithMeshesOfTheirOwnDrawInOneCallPerLook) {
                 break;
             }
     EXPECT_LT(differ, kWidth * kHeight / 200) << "the merged pieces look as drawn one by one";
+
+    // A piece left alone in its look is drawn from buffers of its own, which go up then.
+    list_.items = {items[0]};
+    Frame alone = Draw();
+    EXPECT_EQ(renderer_->LastStats().meshUploads, 1);
+    EXPECT_EQ(renderer_->LastStats().drawCalls, 1 + 2);
+    list_.items = {items[0]};
+    list_.items[0].mesh = piece();
+    Frame fresh = Draw();
+    EXPECT_EQ(alone.rgba, fresh.rgba) << "the late upload holds the piece as it is";
 }
 
 TEST_F(GlRendererTest, ItemsOutsideTheViewAreCulled) {
@@ -536,6 +624,25 @@ TEST_F(GlRendererTest, ProgramsAreBuiltForWhatAListDrawsBeforeItsFirstDraw) {
     Draw();
     EXPECT_EQ(renderer_->LastStats().programsBuilt, 0);
     EXPECT_EQ(renderer_->ProgramsBuilt(), 5);
+}
+
+TEST_F(GlRendererTest, BuildingAllProgramsLeavesNoneForALaterFirstUse) {
+    PlainSky(Color::Black());
+    UiQuad panel;
+    panel.rect = {0, 0, 20, 20};
+    list_.AddUi(panel);
+    const Frame before = Draw();
+    renderer_->BuildAllPrograms();
+    EXPECT_EQ(renderer_->ProgramsBuilt(), static_cast<int>(GlProgramId::Count));
+    EXPECT_EQ(Draw().rgba, before.rgba) << "building does not disturb what the next frame draws";
+
+    ParticleQuad dot;
+    dot.size = 0.5f;
+    dot.color = Color::White();
+    list_.particles.push_back(dot);
+    Draw();
+    EXPECT_EQ(renderer_->LastStats().programsBuilt, 0) << "the first particles find their program built";
+    EXPECT_GT(renderer_->LastStats().drawCalls, 2) << "and are drawn";
 }
 
 TEST_F(GlRendererTest, EveryProgramInTheTableBuilds) {
