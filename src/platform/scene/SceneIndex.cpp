@@ -77,6 +77,7 @@ void SceneIndex::Insert(Component& c) {
     auto& bucket = buckets_[static_cast<size_t>(it->second)];
     c.indexBucket_ = it->second;
     c.indexSlot_ = static_cast<int32_t>(bucket.size());
+    if (bucket.empty()) ++refills_;
     bucket.push_back(&c);
 }
 
@@ -89,8 +90,11 @@ void SceneIndex::Erase(Component& c) {
 std::vector<Component*> SceneIndex::OfType(std::type_index type, TypeTest test, bool sorted) const {
     TypeQuery& q = queries_[type];
     for (; q.seen < buckets_.size(); ++q.seen) q.unknown.push_back(static_cast<uint32_t>(q.seen));
-    // Every component in a bucket has the same dynamic type, so one answers for all.
-    for (size_t i = 0; i < q.unknown.size();) {
+    // Every component in a bucket has the same dynamic type, so one answers for all. The buckets
+    // left unanswered were all empty, so they need a look only after some bucket filled again.
+    const bool refilled = q.refillsSeen != refills_;
+    q.refillsSeen = refills_;
+    for (size_t i = 0; refilled && i < q.unknown.size();) {
         const uint32_t b = q.unknown[i];
         if (buckets_[b].empty()) {
             ++i;

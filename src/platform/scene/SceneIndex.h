@@ -71,8 +71,10 @@ private:
         std::vector<uint32_t> passing;
         std::vector<uint32_t> unknown;
         size_t seen = 0;
+        uint64_t refillsSeen = ~uint64_t{0};  // refills_ when the unknown buckets were last looked at
     };
     mutable std::unordered_map<std::type_index, TypeQuery, TypeHash> queries_;
+    uint64_t refills_ = 0;  // how many times a bucket went from empty to holding a component
     std::unordered_map<std::string, std::vector<GameObject*>> tagged_;
 };
 
