@@ -112,18 +112,12 @@ Bounds WorldBounds(const GameObject& root) {
     bool any = false;
     for (const MeshFilter* filter : root.GetComponentsInChildren<MeshFilter>()) {
         if (!filter->mesh) continue;
-        const Bounds local = filter->mesh->bounds;
-        for (int corner = 0; corner < 8; ++corner) {
-            const Vector3 p = local.center + Vector3{corner & 1 ? local.extents.x : -local.extents.x,
-                                                     corner & 2 ? local.extents.y : -local.extents.y,
-                                                     corner & 4 ? local.extents.z : -local.extents.z};
-            const Vector3 world = filter->transform().TransformPoint(p);
-            if (any) {
-                box.Encapsulate(world);
-            } else {
-                box = Bounds(world, Vector3::Zero());
-                any = true;
-            }
+        const Bounds world = filter->mesh->bounds.Transformed(filter->transform().localToWorldMatrix());
+        if (any) {
+            box.Encapsulate(world);
+        } else {
+            box = world;
+            any = true;
         }
     }
     return box;

@@ -29,7 +29,7 @@ constexpr Named kMoments[] = {
     {"ready", ShotMoment::Kind::ready}, {"run", ShotMoment::Kind::run},     {"throw", ShotMoment::Kind::thrown},
     {"cut", ShotMoment::Kind::cut},     {"slow", ShotMoment::Kind::slow},   {"gift", ShotMoment::Kind::gift},
     {"burst", ShotMoment::Kind::burst}, {"win", ShotMoment::Kind::win},     {"lose", ShotMoment::Kind::lose},
-    {"shop", ShotMoment::Kind::shop},
+    {"shop", ShotMoment::Kind::shop},   {"trails", ShotMoment::Kind::trails}, {"next", ShotMoment::Kind::next},
 };
 
 constexpr int kMostFramesAfter = 100000;
@@ -42,7 +42,7 @@ bool PieceAlive() {
 
 }  // namespace
 
-const char* ShotMoment::Names() { return "ready|run|throw|cut|slow|gift|burst|win|lose|shop"; }
+const char* ShotMoment::Names() { return "ready|run|throw|cut|slow|gift|burst|win|lose|shop|trails|next"; }
 
 std::optional<ShotMoment::Spec> ShotMoment::Parse(const std::string& text, std::string& error) {
     const size_t plus = text.find('+');
@@ -79,7 +79,9 @@ std::optional<ShotMoment::Spec> ShotMoment::Parse(const std::string& text, std::
 }
 
 void ShotMoment::OnFrame() {
-    if (spec.kind == Kind::shop && !tapped_) TapShopButton();
+    const bool shop = spec.kind == Kind::shop || spec.kind == Kind::trails;
+    if (shop && !tapped_) TapShopButton();
+    if (spec.kind == Kind::trails && tapped_ && !tabTapped_) TapTrailsTab();
 }
 
 // Moments are looked for late in the frame, after cuts are delivered and windows opened, so the
@@ -120,6 +122,14 @@ bool ShotMoment::Happened() {
         case Kind::win: return GameObject::FindObjectOfType<Win_Window>() != nullptr;
         case Kind::lose: return GameObject::FindObjectOfType<Lose_Window>() != nullptr;
         case Kind::shop: return GameObject::FindObjectOfType<Shop_Window>() != nullptr;
+        case Kind::next:
+            // The game is ready again only once the next course is built.
+            if (GameObject::FindObjectOfType<Win_Window>()) won_ = true;
+            return won_ && gm.gameState == GameState::ready && gm.levelRoot();
+        case Kind::trails: {
+            const Shop_Window* shop = GameObject::FindObjectOfType<Shop_Window>();
+            return shop && shop->gridTrail && shop->gridTrail->gameObject().activeInHierarchy();
+        }
     }
     return false;
 }
@@ -131,4 +141,14 @@ void ShotMoment::TapShopButton() {
     platform::Engine& engine = platform::Engine::Current();
     engine.virtualPointer().Click(engine.GetSystem<platform::UiSystem>().ScreenPointOf(main->shopBtn->gameObject()));
     tapped_ = true;
+}
+
+void ShotMoment::TapTrailsTab() {
+    const Shop_Window* shop = GameObject::FindObjectOfType<Shop_Window>();
+    if (!shop) return;
+    const platform::Transform* tab = shop->transform().Find("tabs/trail_tab");
+    if (!tab || !tab->gameObject().activeInHierarchy()) return;
+    platform::Engine& engine = platform::Engine::Current();
+    engine.virtualPointer().Click(engine.GetSystem<platform::UiSystem>().ScreenPointOf(tab->gameObject()));
+    tabTapped_ = true;
 }

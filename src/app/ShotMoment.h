@@ -12,8 +12,9 @@
 /// courses, the fruit or the timings of the content change.
 ///
 /// Once the moment is seen, a bot playing the game stops, so a window stays as it opened.
-/// `shop` is the one moment the watcher brings about itself: once the first course is ready it
-/// taps the main window's shop button, as a player would.
+/// `shop` and `trails` are the moments the watcher brings about itself: once the first course
+/// is ready it taps the main window's shop button, as a player would, and for `trails` then the
+/// shop's trails tab.
 class ShotMoment : public platform::Component {
     PLATFORM_COMPONENT(ShotMoment)
 
@@ -30,6 +31,8 @@ public:
         win,    ///< the win window is shown
         lose,   ///< the lose window is shown
         shop,   ///< the shop window is shown (opened by a tap on its button)
+        trails, ///< the shop window shows its trails tab (opened by taps on the button and the tab)
+        next,   ///< the course after a won level is built (the win window's "next" pressed)
     };
     /// A moment and the frames to wait after it.
     struct Spec {
@@ -57,8 +60,11 @@ public:
 private:
     bool Happened();
     void TapShopButton();
+    void TapTrailsTab();
 
     int seenFrame_ = -1;
     bool giftOpened_ = false;
     bool tapped_ = false;
+    bool tabTapped_ = false;
+    bool won_ = false;
 };

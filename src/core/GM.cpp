@@ -11,7 +11,6 @@
 #include "gameplay/Player.h"
 #include "level/LevelCreator.h"
 #include "level/LevelPathAnimate.h"
-#include "platform/content/Resources.h"
 #include "platform/log/Debug.h"
 #include "platform/scene/Camera.h"
 #include "platform/scene/MissingReferenceError.h"
@@ -44,8 +43,8 @@ void GM::Init() {
     GameData::Instance().LoadGameData();
     GameData::Instance().BringIntoRange(TableIds(WeaponDataMgr::instance().idDataDic),
                                         TableIds(TrailDataMgr::instance().idDataDic));
-    audioClip = platform::Resources::LoadSound("sound");
     sounds.Load();
+    audioClip = sounds.Sound("sound");
     audioSource = Camera::RequireMain().gameObject().GetComponent<platform::AudioSource>();
     // Every kind of fruit now, not in the level change that first shows it.
     GameLoader::Instance().LoadAllFruit();

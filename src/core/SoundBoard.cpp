@@ -16,6 +16,7 @@ bool KeepsPitch(const std::string& effect) { return effect == "win" || effect ==
 
 void SoundBoard::Load() {
     effects_.clear();
+    loaded_.clear();
     std::optional<std::vector<uint8_t>> bytes;
     try {
         bytes = platform::Resources::LoadBytes("Sounds", ".json");
@@ -34,7 +35,7 @@ void SoundBoard::Load() {
         for (const auto& name : names) {
             if (!name.is_string()) continue;
             try {
-                if (auto clip = platform::Resources::LoadSound(name.get<std::string>())) {
+                if (auto clip = Sound(name.get<std::string>())) {
                     slot.clips.push_back(std::move(clip));
                     continue;
                 }
@@ -44,6 +45,14 @@ void SoundBoard::Load() {
             }
         }
     }
+}
+
+std::shared_ptr<const platform::AudioClip> SoundBoard::Sound(const std::string& name) {
+    auto it = loaded_.find(name);
+    if (it != loaded_.end()) return it->second;
+    std::shared_ptr<const platform::AudioClip> clip = platform::Resources::LoadSound(name);
+    if (clip) loaded_.emplace(name, clip);
+    return clip;
 }
 
 bool SoundBoard::Has(const std::string& effect) const {

@@ -25,6 +25,9 @@ public:
     std::string Play(const std::string& effect, platform::AudioSource& source, float volume = 1.0f);
     /// True when the board holds at least one clip for `effect`.
     bool Has(const std::string& effect) const;
+    /// The sound resource `name`: the clip the table's loading read, or else read now and kept.
+    /// Null when there is no such resource.
+    std::shared_ptr<const platform::AudioClip> Sound(const std::string& name);
 
 private:
     struct Effect {
@@ -32,5 +35,6 @@ private:
         size_t next = 0;
     };
     std::map<std::string, Effect> effects_;
+    std::map<std::string, std::shared_ptr<const platform::AudioClip>> loaded_;  // by resource name
     uint32_t pitchState_ = 0x2545F491u;
 };

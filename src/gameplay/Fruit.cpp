@@ -18,9 +18,15 @@ void Fruit::OnFrame() {
     if (inView) seen_ += platform::Time::unscaledDeltaTime();
 }
 
-void Fruit::EnableCanSlice() { EnableCanSliceRoutine(Ref<Fruit>(this)); }
+void Fruit::EndCuts() {
+    canSlice = false;
+    ++cutsEnded_;
+}
 
-platform::Task Fruit::EnableCanSliceRoutine(Ref<Fruit> self) {
+void Fruit::EnableCanSlice() { EnableCanSliceRoutine(Ref<Fruit>(this), cutsEnded_); }
+
+platform::Task Fruit::EnableCanSliceRoutine(Ref<Fruit> self, uint32_t cutsEnded) {
     co_await platform::WaitRealtime(0.3f);
-    if (Fruit* fruit = self.get()) fruit->canSlice = true;
+    Fruit* fruit = self.get();
+    if (fruit && fruit->cutsEnded_ == cutsEnded) fruit->canSlice = true;
 }

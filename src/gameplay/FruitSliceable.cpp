@@ -45,7 +45,6 @@ T& Require(const GameObject& go, const char* what) {
 void FruitSliceable::LaunchPiece(GameObject& piece, const Ref<Collider>& sword, float side) {
     FruitSliceable& sliceable = Require<FruitSliceable>(piece, "FruitSliceable");
     sliceable.fruitType = FruitType::huff;
-    sliceable.cutting_ = false;  // copied from the fruit being cut; the piece is a fruit of its own
     // Pieces leave the "fruit" tag behind, so they never slow time: pieces held in slow motion
     // would hang before the sword and could be cut again every grace period, doubling each time.
     piece.SetTag("Untagged");
@@ -74,9 +73,10 @@ void FruitSliceable::OnStart() { _sliceableAsync = gameObject().GetComponentInPa
 
 void FruitSliceable::OnTriggerEnter(Collider& other) {
     if (!other.CompareTag("sword")) return;
-    if (!Require<Fruit>(gameObject(), "Fruit").canSlice || cutting_) return;
+    Fruit& fruit = Require<Fruit>(gameObject(), "Fruit");
+    if (!fruit.canSlice) return;
     // One cut per fruit: a stroke that touches it again before the pieces exist pays nothing more.
-    cutting_ = true;
+    fruit.EndCuts();
     StartCoroutine(Slice(Ref<Collider>(&other)));
 }
 

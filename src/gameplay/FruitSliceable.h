@@ -16,7 +16,7 @@
 /// with the sword's orientation through the middle of the fruit. A fruit is cut (and paid) once;
 /// the two pieces become `huff`, fly apart and vanish 2 s later; they can be cut again once
 /// their own 0.3 s grace period is over.
-class FruitSliceable : public platform::Component {
+class FruitSliceable final : public platform::Component {
     PLATFORM_COMPONENT(FruitSliceable)
 
 public:
@@ -33,8 +33,6 @@ public:
 
     /// The sliceable the cut goes to, or null (for tests).
     platform::AsyncSliceable* sliceable() const { return _sliceableAsync.get(); }
-    /// True from the contact that started this fruit's cut on: it is not paid again.
-    bool cutting() const { return cutting_; }
 
 private:
     platform::Task Slice(platform::Ref<platform::Collider> other);
@@ -45,5 +43,4 @@ private:
     platform::Vector3 Middle() const;
 
     platform::Ref<platform::AsyncSliceable> _sliceableAsync;
-    bool cutting_ = false;
 };

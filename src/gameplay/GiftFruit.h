@@ -15,7 +15,7 @@
 /// effect and the slice sound. Then the gift trembles and, 1.8 s later, bursts (a copy of its
 /// child "boomEffect"), switches itself off and broadcasts `win`. The burst comes on the timer,
 /// however many hits there were; the window opens once per gift.
-class GiftFruit : public platform::Component {
+class GiftFruit final : public platform::Component {
     PLATFORM_COMPONENT(GiftFruit)
 
 public:

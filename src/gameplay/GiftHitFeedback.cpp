@@ -41,7 +41,7 @@ void GiftHitFeedback::OnTriggerEnter(platform::Collider& other) {
     if (!gift || !gift->windowOpen()) return;
     if (other.gameObject().name() == "gift_collider") {
         if (GiftWindowBar* bar = GiftWindowBar::Find()) {
-            bar->Open(transform(), GiftFruit::windowSeconds);
+            bar->Open(GiftFruit::windowSeconds);
             bar_ = bar;
         }
         return;
@@ -75,13 +75,8 @@ Vector3 GiftHitFeedback::lookScale() const {
 
 void GiftHitFeedback::OnLateFrame() {
     // The bar goes the moment the window closes.
-    if (GiftWindowBar* bar = bar_.get()) {
-        const GiftFruit* gift = gift_.get();
-        if (!gift || !gift->windowOpen()) {
-            bar->Close();
-            bar_ = nullptr;
-        }
-    }
+    const GiftFruit* gift = gift_.get();
+    if (!gift || !gift->windowOpen()) CloseBar();
     if (age_ >= kSettled) return;
     platform::Transform* look = look_.get();
     platform::MeshRenderer* skin = skin_.get();
@@ -104,9 +99,13 @@ void GiftHitFeedback::OnLateFrame() {
     age_ += platform::Time::unscaledDeltaTime();
 }
 
-void GiftHitFeedback::OnDisable() {
+void GiftHitFeedback::CloseBar() {
     if (GiftWindowBar* bar = bar_.get()) bar->Close();
     bar_ = nullptr;
+}
+
+void GiftHitFeedback::OnDisable() {
+    CloseBar();
     if (age_ < kSettled) {
         age_ = squashSeconds;
         OnLateFrame();

@@ -16,7 +16,8 @@ class GiftFruit;
 /// sword contacts and, for each one that the open window pays, squashes the gift's look (the
 /// child "look", so the gift's own position shake is untouched), flashes its skin, splashes the
 /// juice of the child "juice", pops "+20" and sends coins to the counter. When the window opens
-/// it shows the window's bar (GiftWindowBar). Presentation only, in real time.
+/// it shows the window's bar (GiftWindowBar) and hides it when the window closes or the gift
+/// goes first. Presentation only, in real time.
 class GiftHitFeedback : public platform::Component {
     PLATFORM_COMPONENT(GiftHitFeedback)
 
@@ -46,6 +47,7 @@ public:
 
 private:
     void ShowHit();
+    void CloseBar();
 
     platform::Ref<GiftFruit> gift_;
     platform::Ref<GiftWindowBar> bar_;

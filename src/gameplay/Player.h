@@ -15,7 +15,7 @@
 ///
 /// The sword follows the finger relatively: only the pointer's motion since the previous frame
 /// moves it, per frame and in pixels, so slow motion never slows it.
-class Player : public platform::Component {
+class Player final : public platform::Component {
     PLATFORM_COMPONENT(Player)
 
 public:

@@ -32,22 +32,35 @@ void BezierMove::OnFrame() {
     Move = end.TransformPoint(d / 1.5f) + offset;
 }
 
+// The curve from where the object is now, through the control point, to the target.
 void BezierMove::Bezier_Creat() {
-    line.clear();
-    Vector3 p0 = transform().position();
-    Vector3 p2 = End->position();
-    for (int k = 0; k < kSamples; ++k) {
-        float t = static_cast<float>((k + 1) * 0.01);
-        line.push_back(BezierTool::BezierMath2(p0, Move, p2, t));
+    from_ = transform().position();
+    through_ = Move;
+    to_ = End->position();
+    sampled_ = true;
+    lineFilled_ = false;
+}
+
+Vector3 BezierMove::Sample(int32_t k) const {
+    float t = static_cast<float>((k + 1) * 0.01);
+    return BezierTool::BezierMath2(from_, through_, to_, t);
+}
+
+const std::vector<Vector3>& BezierMove::samples() const {
+    if (sampled_ && !lineFilled_) {
+        line.clear();
+        for (int k = 0; k < kSamples; ++k) line.push_back(Sample(k));
+        lineFilled_ = true;
     }
+    return line;
 }
 
 void BezierMove::Bezier_Move() {
     if (!IsFind) return;
     ++i;
-    if (i >= static_cast<int32_t>(line.size())) {
+    if (i >= kSamples) {
         IsFind = false;
-        i = static_cast<int32_t>(line.size()) - 1;
+        i = kSamples - 1;
     }
-    platform::Tweens::Move(transform(), line[static_cast<size_t>(i)], speed).SetEase(platform::Ease::Linear);
+    platform::Tweens::Move(transform(), Sample(i), speed).SetEase(platform::Ease::Linear);
 }

@@ -11,7 +11,7 @@
 /// Flies its object along a quadratic Bézier curve toward `End`, re-aiming every frame: each
 /// step moves to a sample of a curve that starts where the object is now, so the flight follows
 /// a moving target and bends a little sideways and up or down by a random offset.
-class BezierMove : public platform::Component {
+class BezierMove final : public platform::Component {
     PLATFORM_COMPONENT(BezierMove)
 
 public:
@@ -33,14 +33,21 @@ public:
     /// True while stepping goes on.
     bool stepping() const { return IsFind; }
     /// The samples of the current frame.
-    const std::vector<platform::Vector3>& samples() const { return line; }
+    const std::vector<platform::Vector3>& samples() const;
 
 private:
     void Bezier_Creat();
     void Bezier_Move();
+    // The k-th sample of the current frame's curve.
+    platform::Vector3 Sample(int32_t k) const;
 
     platform::Vector3 Move;
-    std::vector<platform::Vector3> line;
+    // The current frame's curve: its ends and control point. A step reads one sample of it, so
+    // the 99 samples are only written out when someone asks for them all.
+    platform::Vector3 from_, through_, to_;
+    bool sampled_ = false;
+    mutable std::vector<platform::Vector3> line;
+    mutable bool lineFilled_ = false;
     int32_t i = 0;
     bool IsFind = true;
     float time = 0.0f;

@@ -1,16 +1,13 @@
 #include "ui/AdPlaceholderView.h"
 
-#include <memory>
 #include <string>
 
-#include "platform/content/ContentStore.h"
-#include "platform/scene/Guard.h"
 #include "platform/sdk/LocalAdMediation.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
-#include "platform/ui/Sprite.h"
 #include "services/OMSDK.h"
+#include "ui/UiDecor.h"
 
 using platform::Color;
 using platform::GameObject;
@@ -23,31 +20,18 @@ platform::LocalAdMediation* LocalNetwork() {
     return dynamic_cast<platform::LocalAdMediation*>(&OMSDK::Instance().mediation());
 }
 
-// A UI picture from the content store, or null when it cannot be loaded (the shape then draws
-// as a plain quad, which is still usable).
-std::shared_ptr<const platform::Sprite> SpriteOf(const std::string& key) {
-    std::shared_ptr<const platform::Sprite> out;
-    platform::RunGuarded([&] { out = platform::ContentStore::Current().LoadSprite(key); });
-    return out;
-}
-
-platform::Image& AddImage(RectTransform& rt, const Color& color, const std::string& spriteKey = "") {
-    auto* image = rt.gameObject().AddComponent<platform::Image>();
-    image->SetColor(color);
-    if (!spriteKey.empty()) image->SetSprite(SpriteOf(spriteKey));
-    return *image;
+// The face of a button: unlike the decor around it, it catches the pointer.
+platform::Image& AddButtonFace(RectTransform& rt, const Color& color, const std::string& spriteKey = "") {
+    platform::Image& image = UiDecor::Picture(rt, color, spriteKey.empty() ? nullptr : UiDecor::LoadSprite(spriteKey));
+    image.SetRaycastTarget(true);
+    return image;
 }
 
 platform::Text& AddText(RectTransform& rt, const std::string& s, int size, const Color& color) {
-    auto* text = rt.gameObject().AddComponent<platform::Text>();
-    text->SetText(s);
-    text->SetFontSize(size);
-    text->SetColor(color);
-    text->SetBold(true);
-    text->SetWrap(false);
-    text->SetAlignment(platform::TextAnchor::MiddleCenter);
-    text->SetRaycastTarget(false);
-    return *text;
+    platform::Text& text = UiDecor::Caption(rt, size, color);
+    text.SetText(s);
+    text.SetWrap(false);
+    return text;
 }
 
 }  // namespace
@@ -58,7 +42,7 @@ void AdPlaceholderView::OnCreate() {
     root.AddComponent<platform::Canvas>()->SetSortingOrder(kSortingOrder);
 
     RectTransform& panel = RectTransform::Create(root.transform(), "placeholder", {0, 0}, {1, 1}, {}, {});
-    AddImage(panel, Color::FromHex("#0E1220"));
+    AddButtonFace(panel, Color::FromHex("#0E1220"));
     panel.gameObject().AddComponent<platform::Button>()->onClick.AddListener([] {
         if (auto* network = LocalNetwork()) network->ClickPlaceholder();
     });
@@ -69,7 +53,7 @@ void AdPlaceholderView::OnCreate() {
                  "Rewarded video", 80, Color::White());
     RectTransform& ring =
         RectTransform::Create(panel.transform(), "ring", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -20}, {300, 300});
-    AddImage(ring, Color::FromHex("#FFFFFF26"), "ui/circle").SetRaycastTarget(false);
+    UiDecor::Picture(ring, Color::FromHex("#FFFFFF26"), UiDecor::LoadSprite("ui/circle"));
     countdown_ =
         &AddText(RectTransform::Create(ring.transform(), "countdown", {0, 0}, {1, 1}, {}, {}), "", 150, Color::White());
     rewardNote_ =
@@ -78,7 +62,7 @@ void AdPlaceholderView::OnCreate() {
 
     RectTransform& closeRect =
         RectTransform::Create(panel.transform(), "close", {1, 1}, {1, 1}, {-100, -110}, {130, 130});
-    AddImage(closeRect, Color::FromHex("#FFFFFF33"), "ui/circle");
+    AddButtonFace(closeRect, Color::FromHex("#FFFFFF33"), "ui/circle");
     closeRect.gameObject().AddComponent<platform::Button>()->onClick.AddListener([] {
         if (auto* network = LocalNetwork()) network->ClosePlaceholder();
     });
@@ -87,12 +71,12 @@ void AdPlaceholderView::OnCreate() {
 
     RectTransform& strip = RectTransform::Create(root.transform(), "banner", {0, 0}, {1, 0}, {}, {0, 150});
     strip.SetPivot({0.5f, 0.0f});
-    AddImage(strip, Color::FromHex("#F2F2F2"));
+    AddButtonFace(strip, Color::FromHex("#F2F2F2"));
     strip.gameObject().AddComponent<platform::Button>()->onClick.AddListener([] {
         if (auto* network = LocalNetwork()) network->ClickBanner();
     });
     RectTransform& badge = RectTransform::Create(strip.transform(), "badge", {0, 0.5f}, {0, 0.5f}, {70, 0}, {90, 56});
-    AddImage(badge, Color::FromHex("#F5B400"), "ui/pill").SetRaycastTarget(false);
+    UiDecor::Picture(badge, Color::FromHex("#F5B400"), UiDecor::LoadSprite("ui/pill"));
     AddText(RectTransform::Create(badge.transform(), "label", {0, 0}, {1, 1}, {}, {}), "AD", 34, Color::White());
     AddText(RectTransform::Create(strip.transform(), "label", {0, 0}, {1, 1}, {}, {}), "Your banner here", 44,
             Color::FromHex("#4A4A4A"));

@@ -3,16 +3,17 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/content/ContentStore.h"
+#include "core/CallBack.h"
+#include "core/EventCenter.h"
 #include "platform/math/Mathf.h"
 #include "platform/math/Quaternion.h"
 #include "platform/random/Random.h"
 #include "platform/scene/GameObject.h"
-#include "platform/scene/Guard.h"
 #include "platform/time/Time.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "ui/Main_Window.h"
+#include "ui/UiDecor.h"
 
 using platform::RectTransform;
 using platform::Vector2;
@@ -30,6 +31,24 @@ Vector2 Lerp(Vector2 a, Vector2 b, float t) { return {a.x + (b.x - a.x) * t, a.y
 }  // namespace
 
 CoinFlight* CoinFlight::Find() { return platform::GameObject::FindObjectOfType<CoinFlight>(); }
+
+void CoinFlight::OnCreate() {
+    EventCenter::AddListener(EventType::level_changed, CallBack<>(this, &CoinFlight::Clear));
+    listening_ = true;
+}
+
+void CoinFlight::OnDestroy() {
+    if (!listening_) return;
+    listening_ = false;
+    if (EventCenter::ListenerCount(EventType::level_changed) > 0)
+        EventCenter::RemoveListener(EventType::level_changed, CallBack<>(this, &CoinFlight::Clear));
+}
+
+void CoinFlight::Clear() {
+    for (Coin& coin : coins_)
+        if (RectTransform* rect = coin.rect.get()) platform::Object::Destroy(&rect->gameObject());
+    coins_.clear();
+}
 
 Vector2 CoinFlight::Target() {
     if (!counter_) {
@@ -52,17 +71,14 @@ void CoinFlight::LaunchAt(const platform::Vector3& world, int count, float burst
 void CoinFlight::Launch(Vector2 canvasPoint, int count, float burstRadius) {
     if (!spriteTried_) {
         spriteTried_ = true;
-        platform::RunGuarded([this] { sprite_ = platform::ContentStore::Current().LoadSprite("icons/coin"); });
+        sprite_ = UiDecor::LoadSprite("icons/coin");
     }
     // Above every window while coins fly (OnFrame keeps it there).
     transform().SetAsLastSibling();
     platform::RandomGenerator& rng = platform::Random::Effects();
     for (int i = 0; i < count; ++i) {
         RectTransform& rect = RectTransform::Create(transform(), "coin", {0, 0}, {0, 0}, canvasPoint, {coinSize, coinSize});
-        platform::Image* image = rect.gameObject().AddComponent<platform::Image>();
-        image->SetRaycastTarget(false);
-        if (sprite_) image->SetSprite(sprite_);
-        else image->SetColor(platform::Color::FromBytes(0xFF, 0xC8, 0x2E));
+        UiDecor::Picture(rect, sprite_ ? platform::Color::White() : platform::Color::FromBytes(0xFF, 0xC8, 0x2E), sprite_);
         const float angle = rng.Range(0.0f, 2.0f * platform::Mathf::PI);
         const float reach = burstRadius * rng.Range(0.45f, 1.0f);
         Coin coin;

@@ -15,8 +15,9 @@
 /// sits on a full-screen object under the Canvas and moves itself above every window while
 /// coins fly, so the coins of the gift's burst are seen landing over the win window. Pure
 /// presentation: the coins are paid and counted by the game, never by this layer. Real time;
-/// the spread comes from the engine's effects generator.
-class CoinFlight : public platform::Component {
+/// the spread comes from the engine's effects generator. When a level is built (`level_changed`)
+/// the coins still flying vanish: the level they came from is gone.
+class CoinFlight final : public platform::Component {
     PLATFORM_COMPONENT(CoinFlight)
 
 public:
@@ -36,6 +37,8 @@ public:
     void LaunchAt(const platform::Vector3& world, int count, float burstRadius = 110.0f);
     /// Sends `count` coins from `canvasPoint` (canvas units from the lower-left corner).
     void Launch(platform::Vector2 canvasPoint, int count, float burstRadius = 110.0f);
+    /// Ends every flight at once: the coins vanish without landing.
+    void Clear();
 
     /// Coins still flying.
     int inFlight() const { return static_cast<int>(coins_.size()); }
@@ -47,7 +50,9 @@ public:
     /// Canvas position where the last coin to arrive was drawn last.
     platform::Vector2 lastLanding() const { return lastLanding_; }
 
+    void OnCreate() override;
     void OnFrame() override;
+    void OnDestroy() override;
 
 private:
     struct Coin {
@@ -69,4 +74,5 @@ private:
     int arrived_ = 0;
     float pulse_ = 0.0f;
     platform::Vector2 lastLanding_;
+    bool listening_ = false;
 };

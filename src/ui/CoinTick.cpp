@@ -3,17 +3,18 @@
 #include "core/GM.h"
 #include "platform/scene/GameObject.h"
 #include "platform/time/Time.h"
-#include "ui/Main_Window.h"
+
+CoinTick* CoinTick::Find() { return platform::GameObject::FindObjectOfType<CoinTick>(); }
+
+void CoinTick::CountShown(int32_t count) {
+    told_ = count;
+    heard_ = true;
+}
 
 void CoinTick::OnFrame() {
-    if (!hud_) {
-        hud_ = platform::GameObject::FindObjectOfType<Main_Window>();
-        seen_ = false;
-        if (!hud_) return;
-    }
-    const int32_t now = hud_->nowMoney;
-    const bool rose = seen_ && now > shown_;
-    shown_ = now;
+    if (!heard_) return;
+    const bool rose = seen_ && told_ > shown_;
+    shown_ = told_;
     seen_ = true;
     if (!rose) return;
     const double t = platform::Time::realtimeSinceStartupAsDouble();

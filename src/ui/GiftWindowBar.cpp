@@ -2,10 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/content/ContentStore.h"
 #include "platform/scene/GameObject.h"
-#include "platform/scene/Guard.h"
 #include "platform/time/Time.h"
+#include "ui/UiDecor.h"
 
 using platform::Color;
 using platform::Image;
@@ -19,42 +18,26 @@ constexpr Color kFull = Color::FromBytes(0x5C, 0xD6, 0x3A);
 constexpr Color kHalf = Color::FromBytes(0xFF, 0xC8, 0x2E);
 constexpr Color kEmpty = Color::FromBytes(0xFF, 0x4D, 0x2E);
 
-Image& AddImage(RectTransform& rect, const Color& color, const std::shared_ptr<const platform::Sprite>& sprite) {
-    Image* image = rect.gameObject().AddComponent<Image>();
-    image->SetColor(color);
-    image->SetRaycastTarget(false);
-    if (sprite) image->SetSprite(sprite);
-    return *image;
-}
-
 }  // namespace
 
 GiftWindowBar* GiftWindowBar::Find() { return platform::GameObject::FindObjectOfType<GiftWindowBar>(); }
 
 void GiftWindowBar::OnCreate() {
-    std::shared_ptr<const platform::Sprite> pill;
-    platform::RunGuarded([&pill] { pill = platform::ContentStore::Current().LoadSprite("ui/pill"); });
+    const std::shared_ptr<const platform::Sprite> pill = UiDecor::LoadSprite("ui/pill");
     RectTransform& panel = RectTransform::Create(transform(), "gift_window", {0.5f, 1}, {0.5f, 1}, {0, -300}, kPanel);
     RectTransform& caption = RectTransform::Create(panel.transform(), "caption", {0, 1}, {1, 1}, {0, -40}, {0, 80});
-    platform::Text* text = caption.gameObject().AddComponent<platform::Text>();
-    text->SetText("SLICE IT!");
-    text->SetFontSize(60);
-    text->SetBold(true);
-    text->SetAlignment(platform::TextAnchor::MiddleCenter);
-    text->SetColor(Color::White());
-    text->SetRaycastTarget(false);
+    UiDecor::Caption(caption, 60, Color::White()).SetText("SLICE IT!");
     RectTransform& track = RectTransform::Create(panel.transform(), "track", {0.5f, 0}, {0.5f, 0}, {0, 34}, kBar);
-    AddImage(track, Color::FromBytes(0x2A, 0x1A, 0x10, 0xB0), pill);
+    UiDecor::Picture(track, Color::FromBytes(0x2A, 0x1A, 0x10, 0xB0), pill);
     RectTransform& fill = RectTransform::Create(track.transform(), "fill", {0, 0}, {1, 1}, {}, {-10, -10});
-    Image& bar = AddImage(fill, kFull, pill);
+    Image& bar = UiDecor::Picture(fill, kFull, pill);
     bar.SetType(Image::Type::Filled);
     panel_ = &panel;
     fill_ = &bar;
     panel.gameObject().SetActive(false);
 }
 
-void GiftWindowBar::Open(platform::Transform& owner, float seconds) {
-    owner_ = &owner;
+void GiftWindowBar::Open(float seconds) {
     seconds_ = std::max(seconds, 1e-3f);
     openedAt_ = platform::Time::realtimeSinceStartupAsDouble();
     shown_ = true;
@@ -75,10 +58,6 @@ float GiftWindowBar::left() const {
 
 void GiftWindowBar::OnFrame() {
     if (!shown_) return;
-    if (!owner_ || !owner_->gameObject().activeInHierarchy()) {
-        Close();
-        return;
-    }
     const float k = left();
     if (Image* fill = fill_.get()) {
         fill->SetFillAmount(k);

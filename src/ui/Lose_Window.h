@@ -19,7 +19,7 @@
 /// Template contract (below the page's root): "bg/back_btn", "bg/revive_btn" (Buttons),
 /// "bg/Slider" (Slider, shown or hidden as a whole), "bg/Slider/trail_img" (Image),
 /// "bg/coin_bg/coin_text" (Text).
-class Lose_Window : public platform::Component {
+class Lose_Window final : public platform::Component {
     PLATFORM_COMPONENT(Lose_Window)
 
 public:

@@ -12,6 +12,7 @@
 #include "platform/input/Input.h"
 #include "platform/time/Time.h"
 #include "platform/ui/UiSystem.h"
+#include "ui/CoinTick.h"
 #include "ui/UIPageManager.h"
 #include "ui/WindowLookup.h"
 
@@ -68,8 +69,15 @@ void Main_Window::Refresh() {
     const int32_t money = GameData::Instance()._gameData._money;
     _coinText->SetText(std::to_string(money));
     UpdateLevelText();
-    nowMoney = money;
+    ShowCount(money);
     moneyPoint = money;
+}
+
+// The coin tick hears every count the display shows.
+void Main_Window::ShowCount(int32_t count) {
+    nowMoney = count;
+    if (!tick_) tick_ = CoinTick::Find();
+    if (CoinTick* tick = tick_.get()) tick->CountShown(count);
 }
 
 void Main_Window::UpdateLevelText() {
@@ -112,7 +120,8 @@ platform::Task Main_Window::DelayAddMoney(int32_t money) {
         co_await platform::WaitRealtime(static_cast<float>(next - platform::Time::realtimeSinceStartupAsDouble()));
         const double elapsed = platform::Time::realtimeSinceStartupAsDouble() - start;
         const auto due = static_cast<int32_t>(std::min<double>(money, std::floor(elapsed / kCoinStepSeconds + 1e-3)));
-        for (; added < due; ++added) ++nowMoney;
+        ShowCount(nowMoney + (due - added));
+        added = due;
         _coinText->SetText(std::to_string(nowMoney));
     }
 }

@@ -10,6 +10,8 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 
+class CoinTick;
+
 /// The heads-up display of the main page, on screen for as long as the game runs: the coin
 /// balance (counted up coin by coin as coins are earned), the level caption, the combo caption
 /// for quick big hits and the shop button. A drag of more than 10 pixels while the game is ready
@@ -21,7 +23,7 @@
 ///
 /// Its event-bus listeners live as long as the window; they are removed when it is destroyed,
 /// so the bus never calls into a window that is gone.
-class Main_Window : public platform::Component {
+class Main_Window final : public platform::Component {
     PLATFORM_COMPONENT(Main_Window)
 
 public:
@@ -65,7 +67,9 @@ private:
     void OnSliceBig();
     void LostComb();
     void StartGame();
+    void ShowCount(int32_t count);
 
+    platform::Ref<CoinTick> tick_;
     bool listening_ = false;
     // True while the current press is one that went down on an interactable control.
     bool pressOnControl_ = false;

@@ -6,6 +6,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/time/Time.h"
 #include "platform/ui/Canvas.h"
+#include "ui/UiDecor.h"
 
 using platform::Color;
 using platform::RectTransform;
@@ -26,16 +27,6 @@ float PopScale(float age) {
     return 1.2f - 0.2f * ((age - kPopSeconds) / kPopSeconds);
 }
 
-Text& AddText(RectTransform& rect, int size, const Color& color) {
-    Text* text = rect.gameObject().AddComponent<Text>();
-    text->SetFontSize(size);
-    text->SetAlignment(platform::TextAnchor::MiddleCenter);
-    text->SetBold(true);
-    text->SetColor(color);
-    text->SetRaycastTarget(false);
-    return *text;
-}
-
 }  // namespace
 
 PopupLayer* PopupLayer::Find() { return platform::GameObject::FindObjectOfType<PopupLayer>(); }
@@ -51,8 +42,8 @@ void PopupLayer::Show(Vector2 canvasPoint, const std::string& caption, const Col
     RectTransform& under = RectTransform::Create(rect.transform(), "shadow", {0, 0}, {1, 1}, kShadowOffset, {});
     Popup popup;
     popup.rect = &rect;
-    popup.shadow = &AddText(under, fontSize, kShadow);
-    popup.text = &AddText(rect, fontSize, color);
+    popup.shadow = &UiDecor::Caption(under, fontSize, kShadow);
+    popup.text = &UiDecor::Caption(rect, fontSize, color);
     popup.from = canvasPoint;
     popup.color = color;
     popup.shadow->SetText(caption);

@@ -20,7 +20,7 @@
 /// Template contract (below the page's root): "bg/next_btn", "bg/more_btn", "bg/shareBtn"
 /// (Buttons), "bg/Slider" (Slider, shown or hidden as a whole), "bg/Slider/trail_img" (Image),
 /// "bg/coin_bg/coin_text" (Text).
-class Win_Window : public platform::Component {
+class Win_Window final : public platform::Component {
     PLATFORM_COMPONENT(Win_Window)
 
 public:

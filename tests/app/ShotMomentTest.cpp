@@ -5,12 +5,15 @@
 #include "app/AutoPlayer.h"
 #include "app/GameBoot.h"
 #include "app/ShotMoment.h"
+#include "core/GM.h"
+#include "core/GameData.h"
 #include "gameplay/FruitSliceable.h"
 #include "platform/content/ContentStore.h"
 #include "platform/slicing/SliceWorkers.h"
 #include "support/EngineFixture.h"
 #include "ui/Lose_Window.h"
 #include "ui/Shop_Window.h"
+#include "ui/Win_Window.h"
 
 using namespace platform;
 
@@ -60,6 +63,8 @@ TEST(ShotMomentParse, ReadsANameAndTheFramesAfterIt) {
         {"gift+12", true, ShotMoment::Kind::gift, 12},
         {"throw+0", true, ShotMoment::Kind::thrown, 0},
         {"shop+100000", true, ShotMoment::Kind::shop, 100000},
+        {"trails+50", true, ShotMoment::Kind::trails, 50},
+        {"next", true, ShotMoment::Kind::next, 0},
         {"", false, {}, 0},
         {"cuts", false, {}, 0},
         {"Cut", false, {}, 0},
@@ -118,6 +123,40 @@ TEST_F(ShotMomentTest, TheShopMomentOpensTheShopWithATapOnItsButton) {
     ASSERT_TRUE(moment.due());
     EXPECT_LT(frames, 300);
     EXPECT_NE(GameObject::FindObjectOfType<Shop_Window>(), nullptr);
+}
+
+// The trails tab is reached the same way, with a second tap, on the tab; the moment is the tab
+// shown, not the shop opening.
+TEST_F(ShotMomentTest, TheTrailsMomentOpensTheShopsTrailsTab) {
+    ShotMoment& moment = Start({ShotMoment::Kind::trails, 0}, false);
+    const int frames = RunUntilDue(moment);
+    ASSERT_TRUE(moment.due());
+    EXPECT_LT(frames, 300);
+    const Shop_Window* shop = GameObject::FindObjectOfType<Shop_Window>();
+    ASSERT_NE(shop, nullptr);
+    EXPECT_TRUE(shop->gridTrail->gameObject().activeInHierarchy());
+    EXPECT_FALSE(shop->gridWeapon->gameObject().activeInHierarchy());
+}
+
+// The next course is seen once the bot has pressed "next" on the win window and the course after
+// the won one waits for its run, not while the win window still shows.
+TEST_F(ShotMomentTest, TheNextMomentIsTheCourseAfterTheWin) {
+    ShotMoment& moment = Start({ShotMoment::Kind::next, 0}, true);
+    const AutoPlayer* bot = GameObject::FindObjectOfType<AutoPlayer>();
+    bool winShown = false;
+    for (int frame = 0; frame < 60 * 120 && !moment.due(); ++frame) {
+        engine().Frame();
+        if (GameObject::FindObjectOfType<Win_Window>()) {
+            winShown = true;
+            EXPECT_FALSE(moment.seen()) << "frame " << frame;
+        }
+    }
+    ASSERT_TRUE(moment.due());
+    EXPECT_TRUE(winShown);
+    EXPECT_EQ(bot->won(), 1);
+    EXPECT_EQ(GameObject::FindObjectOfType<Win_Window>(), nullptr);
+    EXPECT_EQ(GM::Instance().gameState, GameState::ready);
+    EXPECT_EQ(GameData::Instance()._gameData._level, 2);
 }
 
 // The burst is seen in the frame the gift bursts and the level is won, not earlier (while the

@@ -250,10 +250,30 @@ TEST_F(FruitSliceableTest, AStrokeTouchingTheFruitAgainBeforeItsPiecesExistPaysO
     EXPECT_EQ(Money(), 30);
     EXPECT_EQ(Count(EventType::add_money_after_slice), 1);
     EXPECT_EQ(fake->calls.size(), 1u);
-    EXPECT_TRUE(fruit->GetComponent<FruitSliceable>()->cutting());
+    EXPECT_FALSE(fruit->GetComponent<Fruit>()->canSlice);
     auto [a, b] = Cut(*fruit);
-    EXPECT_FALSE(a->GetComponent<FruitSliceable>()->cutting()) << "each piece may be cut again";
-    EXPECT_FALSE(b->GetComponent<FruitSliceable>()->cutting());
+    engine().Frame();
+    engine().RunFor(0.35f);
+    EXPECT_TRUE(a->GetComponent<Fruit>()->canSlice) << "each piece may be cut again";
+    EXPECT_TRUE(b->GetComponent<Fruit>()->canSlice);
+}
+
+// A fruit can carry a grace period that started before its cut (a piece gets one from the cut
+// and one from its own start hook): when it ends, the cut fruit stays uncuttable.
+TEST_F(FruitSliceableTest, AGracePeriodEndingAfterTheCutDoesNotMakeTheFruitCuttableAgain) {
+    GameObject* fruit = MakeFruit();
+    fruit->GetComponent<Rigidbody>()->useGravity = false;
+    fruit->AddComponent<Fruit>();
+    engine().Frame();  // start hook: the grace period runs
+    fruit->GetComponent<Fruit>()->canSlice = true;
+    BoxCollider* sword = MakeSword();
+    Swipe(*sword, *fruit);
+    EXPECT_EQ(Money(), 30);
+    engine().RunFor(0.35f);
+    EXPECT_FALSE(fruit->GetComponent<Fruit>()->canSlice);
+    Swipe(*sword, *fruit);
+    EXPECT_EQ(Money(), 30);
+    EXPECT_EQ(fakes.back()->calls.size(), 1u);
 }
 
 // With the real slicer: wherever the sword's trigger touches a whole fruit, and however the

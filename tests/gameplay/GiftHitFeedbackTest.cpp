@@ -77,6 +77,27 @@ TEST_F(GiftHitFeedbackTest, TheWindowsBarRunsDownForExactlyTheWindow) {
     EXPECT_FALSE(bar->shown());
 }
 
+// A gift switched off or destroyed while its window is open (a level left half-way) takes the
+// bar with it at once, and the bar opens again for the next gift.
+TEST_F(GiftHitFeedbackTest, TheBarGoesWithAGiftThatGoesBeforeItsWindowCloses) {
+    GiftWindowBar* bar = GiftWindowBar::Find();
+    for (bool destroy : {false, true}) {
+        GameObject* copy = Instantiate(gift->gameObject());
+        engine().RunFrames(1);
+        GiftFruit* next = copy->GetComponent<GiftFruit>();
+        for (const auto& c : copy->components()) c->OnTriggerEnter(*meet);
+        ASSERT_TRUE(next->windowOpen()) << "destroy " << destroy;
+        ASSERT_TRUE(bar->shown());
+        if (destroy) {
+            Object::Destroy(copy);
+        } else {
+            copy->SetActive(false);
+        }
+        engine().RunFrames(1);
+        EXPECT_FALSE(bar->shown()) << "destroy " << destroy;
+    }
+}
+
 // Each paid stroke squashes the gift's look (never the gift's own position, which the burst's
 // tremble shakes), pops "+20" and sends coins to the counter; strokes before the window opens pay
 // and show nothing. The pay is the gift's own: 20 a hit.
@@ -132,4 +153,22 @@ TEST_F(GiftHitFeedbackTest, TheBurstThrowsChunksAndCoinsThatReachTheCounter) {
     EXPECT_EQ(coins->inFlight(), 0);
     EXPECT_EQ(coins->arrived(), burst->coins);
     EXPECT_LT(Vector2::Distance(coins->lastLanding(), coins->Target()), 40.0f);
+}
+
+// The player presses Next while the burst's coins still fly over the win window: the next level
+// starts without them, and none of them lands on its counter.
+TEST_F(GiftHitFeedbackTest, TheBurstsCoinsDoNotFlyIntoTheNextLevel) {
+    CoinFlight* coins = CoinFlight::Find();
+    Contact(*meet);
+    engine().RunFor(GiftFruit::windowSeconds + 1.8f + 0.05f);
+    engine().RunFrames(2);
+    ASSERT_NE(Page(PageType::win), nullptr);
+    ASSERT_GT(coins->inFlight(), 0);
+    const int arrived = coins->arrived();
+    Click(PageType::win, "bg/next_btn");
+    EXPECT_EQ(coins->inFlight(), 0);
+    engine().RunFrames(1);
+    EXPECT_EQ(coins->transform().childCount(), 0) << "no coin picture is left on the screen";
+    engine().RunFor(1.5f);
+    EXPECT_EQ(coins->arrived(), arrived);
 }

@@ -102,3 +102,21 @@ TEST_F(BezierMoveTest, TheControlPointSitsTwoThirdsAlongTheTargetsDepthAxisPlusT
     const Vector3 want{1 + 10.0f / 1.5f + x, y, 0};
     EXPECT_LT(Vector3::Distance(m->controlPoint(), want), 1e-4f);
 }
+
+TEST_F(BezierMoveTest, AStepFliesToTheSampleOfItsFramesCurve) {
+    BezierMove* m = Fly(0.05f);
+    engine().Frame(0.02f);
+    engine().Frame(0.06f);  // a step: a move tween toward sample 1 of this frame's curve
+    ASSERT_EQ(m->stepIndex(), 1);
+    const Vector3 aim = m->samples()[1];
+    const Vector3 start{3, 1, 10};
+    // Two of the tween's five hundredths have gone by (linear, so two fifths of the way) when
+    // the next frame without a step has run.
+    engine().Frame(0.02f);
+    ASSERT_EQ(m->stepIndex(), 1);
+    const Vector3 at = m->transform().position();
+    const Vector3 want = start + (aim - start) * 0.4f;
+    EXPECT_NEAR(at.x, want.x, 1e-4);
+    EXPECT_NEAR(at.y, want.y, 1e-4);
+    EXPECT_NEAR(at.z, want.z, 1e-4);
+}

@@ -6,7 +6,7 @@
 namespace platform {
 
 /// Plays sounds from its object through the engine's audio system.
-class AudioSource : public Component {
+class AudioSource final : public Component {
     PLATFORM_COMPONENT(AudioSource)
 
 public:

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cmath>
+
+#include "platform/math/Matrix4x4.h"
 #include "platform/math/Vector3.h"
 
 namespace platform {
@@ -19,6 +22,18 @@ struct Bounds {
     static Bounds FromMinMax(const Vector3& lo, const Vector3& hi) { return {(lo + hi) * 0.5f, (hi - lo) * 0.5f}; }
     /// Grows the box to hold p.
     void Encapsulate(const Vector3& p) { *this = FromMinMax(Vector3::Min(min(), p), Vector3::Max(max(), p)); }
+    /// Grows the box to hold `o`.
+    void Encapsulate(const Bounds& o) { *this = FromMinMax(Vector3::Min(min(), o.min()), Vector3::Max(max(), o.max())); }
+    /// The box around this one carried by the affine matrix `m` (a mesh's local bounds put in
+    /// the world by its object's matrix).
+    Bounds Transformed(const Matrix4x4& m) const {
+        Vector3 e;
+        for (int r = 0; r < 3; ++r) {
+            e[r] = std::fabs(m.At(r, 0)) * extents.x + std::fabs(m.At(r, 1)) * extents.y +
+                   std::fabs(m.At(r, 2)) * extents.z;
+        }
+        return {m.MultiplyPoint3x4(center), e};
+    }
     /// True when p lies inside or on the box.
     bool Contains(const Vector3& p) const {
         Vector3 lo = min(), hi = max();

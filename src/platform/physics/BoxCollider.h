@@ -5,7 +5,7 @@
 namespace platform {
 
 /// An oriented box collider: `size` in local units, scaled and turned with the transform.
-class BoxCollider : public Collider {
+class BoxCollider final : public Collider {
     PLATFORM_COMPONENT(BoxCollider)
 
 public:

@@ -14,7 +14,7 @@ constexpr float kAxisHysteresis = 1.5f;
 }  // namespace
 
 void BroadPhase::Insert(uint32_t item) {
-    proxies_.push_back({0, 0, 0, 0, 0, 0, item});
+    proxies_.push_back({0, 0, 0, 0, 0, 0, item, false});
     ++unsortedInserts_;
 }
 
@@ -63,6 +63,7 @@ void BroadPhase::Prepare(const std::vector<Box>& boxes) {
         p.hi1 = b.max[a1];
         p.lo2 = b.min[a2];
         p.hi2 = b.max[a2];
+        p.still = b.still;
     }
     auto before = [](const Proxy& x, const Proxy& y) { return x.lo < y.lo || (x.lo == y.lo && x.item < y.item); };
     if (axisChanged || unsortedInserts_ > kFullSortInserts) {

@@ -15,10 +15,12 @@ namespace platform {
 /// into a freed slot it says so in Erase.
 class BroadPhase {
 public:
-    /// A world axis-aligned box.
+    /// A world axis-aligned box. Two boxes marked `still` are never paired: the owner has no use
+    /// for contacts between things that cannot move.
     struct Box {
         Vector3 min;
         Vector3 max;
+        bool still = false;
     };
 
     /// The item in slot `item` takes part from the next FindPairs.
@@ -26,8 +28,8 @@ public:
     /// The item in slot `item` left; the owner moved its item from slot `moved` into `item`
     /// (moved == item when the freed slot was the last one).
     void Erase(uint32_t item, uint32_t moved);
-    /// Calls onPair(i, j) once for each pair of items whose boxes overlap or touch; boxes[k] is
-    /// the box of item k.
+    /// Calls onPair(i, j) once for each pair of items whose boxes overlap or touch, unless both
+    /// are still; boxes[k] is the box of item k.
     template <typename OnPair>
     void FindPairs(const std::vector<Box>& boxes, OnPair&& onPair);
     /// Axis the list is sorted on (0, 1 or 2).
@@ -41,6 +43,7 @@ private:
         float lo1, hi1;      // the other two axes
         float lo2, hi2;
         uint32_t item;
+        bool still;
     };
 
     // Refreshes the proxies from the boxes, picks the axis and sorts.
@@ -60,6 +63,7 @@ void BroadPhase::FindPairs(const std::vector<Box>& boxes, OnPair&& onPair) {
         const Proxy& a = p[i];
         for (size_t j = i + 1; j < n && p[j].lo <= a.hi; ++j) {
             const Proxy& b = p[j];
+            if (a.still && b.still) continue;
             if (b.lo1 <= a.hi1 && a.lo1 <= b.hi1 && b.lo2 <= a.hi2 && a.lo2 <= b.hi2) onPair(a.item, b.item);
         }
     }

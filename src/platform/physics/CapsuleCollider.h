@@ -7,7 +7,7 @@ namespace platform {
 /// A capsule collider: a cylinder with hemispherical ends along one local axis. `height` is the
 /// full length, caps included; a capsule no taller than its diameter is a sphere. Under scale
 /// the height follows the axis's scale and the radius the larger of the other two.
-class CapsuleCollider : public Collider {
+class CapsuleCollider final : public Collider {
     PLATFORM_COMPONENT(CapsuleCollider)
 
 public:

@@ -158,13 +158,6 @@ void PhysicsWorld::RemoveBody(Rigidbody& body) {
     }
 }
 
-void PhysicsWorld::OnObjectDestroyed(GameObject& go) {
-    for (const auto& c : go.components()) {
-        if (auto* collider = dynamic_cast<Collider*>(c.get())) RemoveCollider(*collider);
-        if (auto* body = dynamic_cast<Rigidbody*>(c.get())) RemoveBody(*body);
-    }
-}
-
 int32_t PhysicsWorld::FindBody(const GameObject* go) const {
     if (bodyByObject_.empty()) return -1;
     for (const Transform* t = &go->transform(); t; t = t->parent()) {
@@ -178,6 +171,11 @@ int32_t PhysicsWorld::BodyOf(const Collider& collider) {
     const GameObject* object = &collider.gameObject();
     if (collider.worldIndex_ < 0) return FindBody(object);
     ColliderSlot& s = colliders_[static_cast<size_t>(collider.worldIndex_)];
+    // A body on the collider's own object stays its body wherever the object goes, until the
+    // table of bodies changes; a body further up holds only while nothing above has moved.
+    if (s.bodyKnown && s.bodyTableVersion == bodyTableVersion_ && s.body >= 0 &&
+        bodies_[static_cast<size_t>(s.body)].object == object)
+        return s.body;
     const uint32_t pose = object->transform().worldVersion();
     if (!s.bodyKnown || s.bodyPoseVersion != pose || s.bodyTableVersion != bodyTableVersion_) {
         s.body = FindBody(object);
@@ -293,7 +291,8 @@ void PhysicsWorld::UpdateShapes() {
             hi = Vector3::Max(hi, hi - d);
         }
         s.valid = IsFinite(lo) && IsFinite(hi) && std::isfinite(s.shape.radius);
-        boxes_[i] = s.valid ? BroadPhase::Box{lo, hi} : BroadPhase::Box{{far, far, far}, {far, far, far}};
+        // Two colliders without a body make neither a trigger contact nor a collision.
+        boxes_[i] = s.valid ? BroadPhase::Box{lo, hi, s.body < 0} : BroadPhase::Box{{far, far, far}, {far, far, far}};
     }
 }
 
@@ -485,19 +484,6 @@ bool PhysicsWorld::Hears(const GameObject& target, uint8_t skip) {
     return false;
 }
 
-bool PhysicsWorld::AnyoneHears(const TriggerPair& pair, uint8_t skip) {
-    if (!PairAlive(pair)) return false;
-    for (const Collider* side : {pair.a.get(), pair.b.get()}) {
-        const GameObject& object = side->gameObject();
-        if (Hears(object, skip)) return true;
-        const int32_t body = BodyOf(*side);
-        if (body >= 0 && bodies_[static_cast<size_t>(body)].object != &object &&
-            Hears(*bodies_[static_cast<size_t>(body)].object, skip))
-            return true;
-    }
-    return false;
-}
-
 template <typename Send>
 void PhysicsWorld::Deliver(GameObject& target, const TriggerPair& pair, uint8_t skip, Send&& send) {
     if (!Hears(target, skip)) return;
@@ -556,9 +542,8 @@ void PhysicsWorld::Dispatch() {
             }
         };
         // Only the handlers a component wrote itself hear of contacts going on; most such
-        // contacts have nobody to hear them.
+        // contacts have nobody to hear them, and Deliver passes over an object where nobody does.
         const uint8_t skip = kind == TriggerKind::Stay ? Component::kUnusedTriggerStay : 0;
-        if (kind == TriggerKind::Stay && !AnyoneHears(*pair, skip)) continue;
         DeliverToSide(pair->a, *pair, skip, [&](Component& c) { call(c, *pair->b.get()); });
         DeliverToSide(pair->b, *pair, skip, [&](Component& c) { call(c, *pair->a.get()); });
     }

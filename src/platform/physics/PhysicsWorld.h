@@ -68,9 +68,10 @@ public:
 
     /// One physics step of `dt` seconds (the engine calls it with Time::fixedDeltaTime).
     void OnFixedStep(float dt) override;
-    /// Forgets any collider or body of the object still registered.
-    void OnObjectDestroyed(GameObject& go) override;
 
+    // Colliders and bodies are registered exactly while they are live: their (final) enable and
+    // disable hooks add and remove them, and a destroyed object's live components are disabled
+    // before it goes, so the world has nothing to forget when an object is destroyed.
     /// Colliders call this when they become active.
     void AddCollider(Collider& collider);
     /// Colliders call this when they stop being active.
@@ -179,8 +180,6 @@ private:
     bool PairAlive(const TriggerPair& pair) const;
     // True when some component of `target` may have a handler: its `skip` bit is clear.
     static bool Hears(const GameObject& target, uint8_t skip);
-    // True when the pair is alive and a component on either side (or on a side's body) hears.
-    bool AnyoneHears(const TriggerPair& pair, uint8_t skip);
     // Sends to the components of `target`, leaving out those whose `skip` bit of unused hooks is
     // set (their handler is the empty default).
     template <typename Send>

@@ -47,7 +47,7 @@ enum class ForceMode {
 /// own. Each fixed step it reads its object's transform (so code or tweens may place it) and
 /// writes back where it moved. A kinematic body is never moved by the world; it still counts as
 /// a body for trigger contacts and blocks dynamic bodies like a static collider.
-class Rigidbody : public Component {
+class Rigidbody final : public Component {
     PLATFORM_COMPONENT(Rigidbody)
 
 public:

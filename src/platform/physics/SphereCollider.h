@@ -6,7 +6,7 @@ namespace platform {
 
 /// A sphere collider. Under non-uniform scale the radius grows with the largest scale
 /// component, so the sphere stays round and covers the scaled object.
-class SphereCollider : public Collider {
+class SphereCollider final : public Collider {
     PLATFORM_COMPONENT(SphereCollider)
 
 public:

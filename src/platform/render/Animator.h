@@ -17,7 +17,7 @@ namespace platform {
 /// together add up. The rest pose is whatever the pose is without the offset: if something
 /// else (a tween, the game) sets the local position, rotation or scale while a clip runs, the
 /// new value becomes the rest of that part. Clips run in scaled time in the late frame step.
-class Animator : public Component {
+class Animator final : public Component {
     PLATFORM_COMPONENT(Animator)
 
 public:

@@ -10,7 +10,7 @@ namespace platform {
 
 /// The shape an object shows: a mesh of its own, or a procedural primitive by name (see
 /// MeshLibrary). A MeshRenderer on the same object draws it.
-class MeshFilter : public Component {
+class MeshFilter final : public Component {
     PLATFORM_COMPONENT(MeshFilter)
 
 public:

@@ -12,7 +12,7 @@ class MeshFilter;
 
 /// Draws the mesh of the MeshFilter on the same object with a material (sub-mesh 1, the cut
 /// face a slicer adds, with `cutMaterial`), at the object's transform.
-class MeshRenderer : public Component {
+class MeshRenderer final : public Component {
     PLATFORM_COMPONENT(MeshRenderer)
 
 public:

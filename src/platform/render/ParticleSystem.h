@@ -22,7 +22,7 @@ namespace platform {
 /// Random::Effects(), so effects never shift the game's own sequence.
 ///
 /// Copies made by Instantiate take the settings only: they start empty and not playing.
-class ParticleSystem : public Component {
+class ParticleSystem final : public Component {
     PLATFORM_COMPONENT(ParticleSystem)
 
 public:

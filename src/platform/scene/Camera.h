@@ -15,7 +15,7 @@ namespace platform {
 /// with (0, 0) at the bottom-left; viewport points run 0..1; depth is along the camera's forward.
 class ComponentRegistry;
 
-class Camera : public Component {
+class Camera final : public Component {
     PLATFORM_COMPONENT(Camera)
 
 public:

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <typeinfo>
 
 #include "platform/async/Task.h"
 #include "platform/scene/Object.h"
@@ -115,5 +117,22 @@ private:
     int32_t indexBucket_ = -1; // the scene index's list for this component's type
     int32_t indexSlot_ = -1;   // place in that list, -1 when not indexed
 };
+
+/// `c` as a T, or null: what dynamic_cast<T*> answers. A class marked final is told by its type
+/// record alone, which costs a comparison instead of a walk of the class tree; the component
+/// look-ups ask this of every component they pass, every frame.
+template <typename T>
+T* ComponentCast(Component* c) {
+    if constexpr (std::is_final_v<T> && std::is_base_of_v<Component, T>) {
+        const std::type_info& type = typeid(*c);
+        return &type == &typeid(T) || type == typeid(T) ? static_cast<T*>(c) : nullptr;
+    } else {
+        return dynamic_cast<T*>(c);
+    }
+}
+template <typename T>
+const T* ComponentCast(const Component* c) {
+    return ComponentCast<T>(const_cast<Component*>(c));
+}
 
 }  // namespace platform

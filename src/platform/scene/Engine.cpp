@@ -412,23 +412,29 @@ void Engine::ScheduleDestroy(Object* obj, double delaySeconds) {
 }
 
 void Engine::RunDestroyPhase() {
-    if (!timedDestroy_.empty()) {
-        std::vector<TimedDestroy> keep;
-        for (TimedDestroy& t : timedDestroy_) {
-            if (time_.time >= t.at - 1e-6) {
-                deferredDestroy_.push_back(t.target);
-            } else if (t.target->object) {
-                keep.push_back(t);
-            }
+    // The timers that stay are moved up in place, and the batches reuse one kept buffer, so a
+    // frame allocates nothing here.
+    size_t kept = 0;
+    for (size_t i = 0; i < timedDestroy_.size(); ++i) {
+        TimedDestroy& t = timedDestroy_[i];
+        if (time_.time >= t.at - 1e-6) {
+            deferredDestroy_.push_back(t.target);
+        } else if (t.target->object) {
+            if (kept != i) timedDestroy_[kept] = std::move(t);
+            ++kept;
         }
-        timedDestroy_.swap(keep);
     }
+    timedDestroy_.erase(timedDestroy_.begin() + static_cast<std::ptrdiff_t>(kept), timedDestroy_.end());
+    std::vector<std::shared_ptr<detail::ObjectControl>> batch;
+    batch.swap(destroyScratch_);
     while (!deferredDestroy_.empty()) {
-        std::vector<std::shared_ptr<detail::ObjectControl>> batch;
+        batch.clear();
         batch.swap(deferredDestroy_);
         for (auto& c : batch)
             if (c->object) DestroyNow(c->object);
     }
+    batch.clear();
+    if (destroyScratch_.empty()) destroyScratch_.swap(batch);
 }
 
 void Engine::DestroyNow(Object* obj) {

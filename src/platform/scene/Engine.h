@@ -206,6 +206,7 @@ private:
     std::vector<Component*> pendingStart_;
     std::vector<std::shared_ptr<detail::ObjectControl>> deferredDestroy_;
     std::vector<TimedDestroy> timedDestroy_;
+    std::vector<std::shared_ptr<detail::ObjectControl>> destroyScratch_;  // kept for its capacity
     std::vector<std::unique_ptr<GameObject>> graveyard_;
     std::vector<std::unique_ptr<Component>> componentGraveyard_;
     std::vector<Pending> pending_;

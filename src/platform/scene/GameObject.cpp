@@ -196,7 +196,7 @@ void GameObject::SetActive(bool active) {
 }
 
 Component* GameObject::AddComponentInstance(std::unique_ptr<Component> c) {
-    if (dynamic_cast<Transform*>(c.get())) throw std::logic_error("A game object has exactly one Transform: " + name_);
+    if (ComponentCast<Transform>(c.get())) throw std::logic_error("A game object has exactly one Transform: " + name_);
     EngineInternals::OptionalHookScope hooks;
     Component* raw = c.get();
     raw->gameObject_ = this;

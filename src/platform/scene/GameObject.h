@@ -96,7 +96,7 @@ public:
     T* GetComponent() const {
         for (const auto& c : components_)
             if (!c->destroying_)
-                if (T* t = dynamic_cast<T*>(c.get())) return t;
+                if (T* t = ComponentCast<T>(c.get())) return t;
         return nullptr;
     }
     /// All components of type T on this object.
@@ -105,7 +105,7 @@ public:
         std::vector<T*> out;
         for (const auto& c : components_)
             if (!c->destroying_)
-                if (T* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+                if (T* t = ComponentCast<T>(c.get())) out.push_back(t);
         return out;
     }
     /// This object's T, else the nearest ancestor's.
@@ -149,7 +149,7 @@ private:
         if (!includeInactive && !go.activeInHierarchy_) return;
         for (const auto& c : go.components_)
             if (!c->destroying_)
-                if (T* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+                if (T* t = ComponentCast<T>(c.get())) out.push_back(t);
         for (Transform* child : go.transform_->children()) CollectInChildren<T>(child->gameObject(), includeInactive, out);
     }
     static void CollectAll(const std::vector<GameObject*>& roots, std::vector<GameObject*>& out, bool activeOnly);
@@ -181,10 +181,15 @@ private:
 template <typename T>
 std::vector<T*> GameObject::FindAll(bool sorted) {
     std::vector<Component*> found = Index().OfType(
-        typeid(T), [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; }, sorted);
+        typeid(T), [](const Component& c) { return ComponentCast<T>(&c) != nullptr; }, sorted);
     std::vector<T*> out;
     out.reserve(found.size());
-    for (Component* c : found) out.push_back(dynamic_cast<T*>(c));
+    for (Component* c : found) {
+        if constexpr (std::is_base_of_v<Component, T>)
+            out.push_back(static_cast<T*>(c));  // the index's test has said it is one
+        else
+            out.push_back(dynamic_cast<T*>(c));
+    }
     return out;
 }
 

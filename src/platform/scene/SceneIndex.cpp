@@ -7,6 +7,10 @@
 
 namespace platform {
 
+size_t SceneIndex::TypeHash::operator()(const std::type_index& t) const {
+    return std::hash<const void*>{}(t.name());
+}
+
 namespace {
 
 template <typename T>

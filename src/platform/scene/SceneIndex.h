@@ -56,8 +56,14 @@ private:
     void SortByHierarchy(std::vector<GameObject*>& found) const;
     void PathOf(const GameObject& go, std::vector<int32_t>& path) const;
 
+    // Type keys hash by where their name is stored instead of by the name's text: one type has one
+    // record in a program, and should it ever have two, each would only key a list of its own.
+    struct TypeHash {
+        size_t operator()(const std::type_index& t) const;
+    };
+
     const std::vector<GameObject*>& roots_;
-    std::unordered_map<std::type_index, int32_t> bucketOf_;
+    std::unordered_map<std::type_index, int32_t, TypeHash> bucketOf_;
     std::vector<std::vector<Component*>> buckets_;
     // Per asked type: the buckets whose components pass (in bucket order), the buckets not yet
     // answered because they were empty when asked, and how many buckets have been looked at.
@@ -66,7 +72,7 @@ private:
         std::vector<uint32_t> unknown;
         size_t seen = 0;
     };
-    mutable std::unordered_map<std::type_index, TypeQuery> queries_;
+    mutable std::unordered_map<std::type_index, TypeQuery, TypeHash> queries_;
     std::unordered_map<std::string, std::vector<GameObject*>> tagged_;
 };
 

@@ -12,7 +12,7 @@ namespace platform {
 
 /// Position, rotation and scale of a game object, and its place in the hierarchy.
 /// Every game object has exactly one, made with it.
-class Transform : public Component {
+class Transform final : public Component {
 public:
     static const char* StaticTypeName() { return "Transform"; }
     const char* TypeName() const override { return "Transform"; }

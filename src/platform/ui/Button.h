@@ -6,7 +6,7 @@
 namespace platform {
 
 /// A control that runs its click listeners when pressed and released on it.
-class Button : public Selectable {
+class Button final : public Selectable {
     PLATFORM_COMPONENT(Button)
 
 public:

@@ -15,7 +15,7 @@ namespace platform {
 /// themselves in it. Canvases draw in `sortingOrder` (then in the order they became active);
 /// a Canvas below another Canvas is laid out as part of the outer one. A root canvas ignores its
 /// own Transform: it always covers the screen.
-class Canvas : public Component {
+class Canvas final : public Component {
     PLATFORM_COMPONENT(Canvas)
 
 public:

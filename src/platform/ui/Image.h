@@ -8,7 +8,7 @@
 namespace platform {
 
 /// A rectangle of colour, showing a picture when it has one (tinted by the colour).
-class Image : public Graphic {
+class Image final : public Graphic {
     PLATFORM_COMPONENT(Image)
 
 public:

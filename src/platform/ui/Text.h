@@ -9,7 +9,7 @@ namespace platform {
 
 /// A string drawn in its rectangle with the renderer's TrueType font. Layout uses only the
 /// rectangle; line breaking and glyph placement happen when the renderer draws.
-class Text : public Graphic {
+class Text final : public Graphic {
     PLATFORM_COMPONENT(Text)
 
 public:

@@ -11,7 +11,7 @@ class ToggleGroup;
 
 /// An on/off control. A click flips it; its change listeners hear the new value, and only when
 /// the value really changed. In a ToggleGroup it is one of many (see ToggleGroup).
-class Toggle : public Selectable {
+class Toggle final : public Selectable {
     PLATFORM_COMPONENT(Toggle)
 
 public:

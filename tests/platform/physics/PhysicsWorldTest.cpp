@@ -383,15 +383,18 @@ TEST_F(PhysicsWorldTest, BroadPhaseFindsExactlyTheOverlappingPairs) {
             }
         }
         c->isTrigger = true;
-        go->AddComponent<Rigidbody>()->isKinematic = true;
+        // Every fourth one is still: without a body it pairs with the moving ones only.
+        if (i % 4 != 3) go->AddComponent<Rigidbody>()->isKinematic = true;
         colliders.push_back(c);
     }
+    auto moving = [](size_t i) { return i % 4 != 3; };
     PhysicsWorld& world = engine().GetSystem<PhysicsWorld>();
     for (int round = 0; round < 3; ++round) {
         int expected = 0;
         for (size_t i = 0; i < colliders.size(); ++i)
             for (size_t j = i + 1; j < colliders.size(); ++j)
-                if (ShapesOverlap(colliders[i]->worldShape(), colliders[j]->worldShape())) ++expected;
+                if ((moving(i) || moving(j)) && ShapesOverlap(colliders[i]->worldShape(), colliders[j]->worldShape()))
+                    ++expected;
         engine().Frame();
         EXPECT_EQ(world.lastStep().triggerPairs, expected) << "round " << round;
         EXPECT_GT(expected, 10) << "round " << round;
@@ -442,6 +445,23 @@ TEST_F(PhysicsWorldTest, KeptShapesAndBodiesFollowEveryChangeAbove) {
     Logged(holder, "holder");
     engine().Frame();
     EXPECT_EQ(Take(), (Lines{"7 zone enter ball", "7 ball enter zone", "7 holder enter zone"})) << "a body joined above";
+
+    // A body on the collider's own object is its body wherever it goes, until that body goes.
+    auto takeLoose = [this] {
+        Lines lines;
+        for (const std::string& line : Take())
+            if (line.find("loose") != std::string::npos && line.find("stay") == std::string::npos) lines.push_back(line);
+        return lines;
+    };
+    GameObject* loose = Ball("loose", {0.5f, 0, 0});
+    engine().Frame();
+    EXPECT_EQ(takeLoose(), (Lines{"8 zone enter loose", "8 loose enter zone"}));
+    loose->transform().SetPosition({0.6f, 0.1f, 0});
+    engine().Frame();
+    EXPECT_TRUE(takeLoose().empty()) << "moved, the pair goes on";
+    Object::DestroyImmediate(loose->GetComponent<Rigidbody>());
+    engine().Frame();
+    EXPECT_EQ(takeLoose(), (Lines{"10 zone exit loose", "10 loose exit zone"})) << "its own body was taken away";
 }
 
 // A still trigger whose own settings change is worked out again: each setting moves the shape

@@ -34,6 +34,21 @@ private:
     }
 };
 
+// A small class tree for the component look-ups: final classes are told by their type record,
+// the others by a cast.
+class Shape : public Component {
+    PLATFORM_COMPONENT(Shape)
+};
+class Round final : public Shape {
+    PLATFORM_COMPONENT(Round)
+};
+class Square final : public Shape {
+    PLATFORM_COMPONENT(Square)
+};
+class Label final : public Component {
+    PLATFORM_COMPONENT(Label)
+};
+
 class GameObjectTest : public EngineFixture {};
 
 }  // namespace
@@ -84,4 +99,37 @@ TEST_F(GameObjectTest, HooksOutsideAFrameMayDestroyObjectsAtOnce) {
         c.act(go);
         EXPECT_FALSE(ref) << c.name;
     }
+}
+
+// Each look-up answers what a cast would: a final class matches only itself, a base class every
+// class below it, and a component being destroyed is passed over.
+TEST_F(GameObjectTest, ComponentLookupsMatchExactlyTheComponentsOfTheAskedClass) {
+    GameObject* go = GameObject::Create("holder");
+    auto* label = go->AddComponent<Label>();
+    auto* square = go->AddComponent<Square>();
+    auto* round = go->AddComponent<Round>();
+    auto* child = GameObject::Create("child");
+    child->transform().SetParent(&go->transform());
+    auto* childRound = child->AddComponent<Round>();
+
+    EXPECT_EQ(go->GetComponent<Round>(), round);
+    EXPECT_EQ(go->GetComponent<Square>(), square);
+    EXPECT_EQ(go->GetComponent<Label>(), label);
+    EXPECT_EQ(go->GetComponent<Shape>(), square);  // the first Shape added
+    EXPECT_EQ(go->GetComponent<Transform>(), &go->transform());
+    EXPECT_EQ(child->GetComponent<Square>(), nullptr);
+    EXPECT_EQ(child->GetComponentInParent<Square>(), square);
+    EXPECT_EQ(go->GetComponents<Shape>(), (std::vector<Shape*>{square, round}));
+    EXPECT_EQ(go->GetComponentsInChildren<Round>(), (std::vector<Round*>{round, childRound}));
+    EXPECT_EQ(GameObject::FindObjectsOfType<Round>(), (std::vector<Round*>{round, childRound}));
+    EXPECT_EQ(GameObject::FindObjectsOfType<Shape>(), (std::vector<Shape*>{square, round, childRound}));
+
+    const Component* asComponent = label;
+    EXPECT_EQ(ComponentCast<Label>(asComponent), label);
+    EXPECT_EQ(ComponentCast<Round>(asComponent), nullptr);
+    EXPECT_EQ(ComponentCast<Shape>(asComponent), nullptr);
+
+    Object::DestroyImmediate(square);
+    EXPECT_EQ(go->GetComponent<Square>(), nullptr);
+    EXPECT_EQ(go->GetComponent<Shape>(), round);
 }

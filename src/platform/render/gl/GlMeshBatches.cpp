@@ -40,17 +40,6 @@ struct Frustum {
     }
 };
 
-/// World-space box of a mesh's local bounds under an affine matrix.
-Bounds WorldBounds(const Bounds& local, const Matrix4x4& m) {
-    Vector3 c = m.MultiplyPoint3x4(local.center);
-    Vector3 e;
-    for (int r = 0; r < 3; ++r) {
-        e[r] = std::fabs(m.At(r, 0)) * local.extents.x + std::fabs(m.At(r, 1)) * local.extents.y +
-               std::fabs(m.At(r, 2)) * local.extents.z;
-    }
-    return {c, e};
-}
-
 }  // namespace
 
 size_t GlMeshBatches::KeyHash::operator()(const Key& k) const {
@@ -161,7 +150,7 @@ void GlMeshBatches::Collect(const RenderList& list, GlTextures& textures, uint64
     const Frustum frustum(viewProj);
     for (const DrawItem& item : list.items) {
         if (!item.mesh) continue;
-        const Bounds world = WorldBounds(item.mesh->bounds, item.model);
+        const Bounds world = item.mesh->bounds.Transformed(item.model);
         if (item.castShadow) {
             // The disc sits on the ground below the item, wider and fainter the higher the item floats.
             float bottom = world.center.y - world.extents.y;
