@@ -200,7 +200,7 @@ void GlMeshBatches::Collect(const RenderList& list, GlTextures& textures, uint64
         }
     }
 
-    const std::vector<char> merged = MergeSmallMeshes();
+    const std::vector<char>& merged = MergeSmallMeshes();
     for (size_t b = 0; b < bucketKeys_.size(); ++b) {
         if (merged[b]) continue;
         Upload(*bucketKeys_[b].mesh, *bucketMeshes_[b], stats);
@@ -232,19 +232,17 @@ void GlMeshBatches::Collect(const RenderList& list, GlTextures& textures, uint64
     }
 }
 
-std::vector<char> GlMeshBatches::MergeSmallMeshes() {
-    std::vector<char> merged(bucketKeys_.size(), 0);
+const std::vector<char>& GlMeshBatches::MergeSmallMeshes() {
+    // The scratch lists below keep their storage from frame to frame.
+    mergedBuckets_.assign(bucketKeys_.size(), 0);
     mergedVertexCount_ = 0;
     mergedIndexCount_ = 0;
     mergedBatches_.clear();
     mergedInstances_.clear();
-    // Looks of the candidates, each with the buckets that share it (a frame has a few looks).
-    struct Look {
-        const Key* key;
-        const InstanceData* data;
-        std::vector<size_t> buckets;
-    };
-    std::vector<Look> looks;
+    // Looks of the candidates in the order first seen (a frame has a few looks), and each
+    // candidate bucket's look.
+    looks_.clear();
+    lookOf_.assign(bucketKeys_.size(), kNoLook);
     for (size_t b = 0; b < bucketKeys_.size(); ++b) {
         if (bucketData_[b].size() != 1 || bucketMeshes_[b]->vertices.size() > kMergeVertexLimit) continue;
         const Key& k = bucketKeys_[b];
@@ -254,25 +252,28 @@ std::vector<char> GlMeshBatches::MergeSmallMeshes() {
                    std::memcmp(l.data->color, d.color, sizeof d.color) == 0 &&
                    std::memcmp(l.data->emission, d.emission, sizeof d.emission) == 0;
         };
-        auto it = std::find_if(looks.begin(), looks.end(), same);
-        if (it == looks.end()) it = looks.insert(looks.end(), Look{&k, &d, {}});
-        it->buckets.push_back(b);
+        auto it = std::find_if(looks_.begin(), looks_.end(), same);
+        if (it == looks_.end()) it = looks_.insert(looks_.end(), Look{&k, &d, 0});
+        ++it->buckets;
+        lookOf_[b] = static_cast<size_t>(it - looks_.begin());
     }
     // Where each merged mesh's world-space vertices start, by mesh and model matrix: both
     // sub-meshes of a piece share them.
-    std::unordered_map<const Mesh*, std::vector<std::pair<const float*, uint32_t>>> firstVertex;
-    for (const Look& look : looks) {
-        if (look.buckets.size() < 2) continue;
+    placed_.clear();
+    for (size_t l = 0; l < looks_.size(); ++l) {
+        const Look& look = looks_[l];
+        if (look.buckets < 2) continue;
         const uint32_t indexStart = static_cast<uint32_t>(mergedIndexCount_);
-        for (size_t b : look.buckets) {
-            merged[b] = 1;
+        for (size_t b = 0; b < bucketKeys_.size(); ++b) {
+            if (lookOf_[b] != l) continue;
+            mergedBuckets_[b] = 1;
             const Mesh& mesh = *bucketMeshes_[b];
             const float* m = bucketData_[b].front().model;
-            auto& placed = firstVertex[&mesh];
-            auto at = std::find_if(placed.begin(), placed.end(),
-                                   [m](const auto& p) { return std::memcmp(p.first, m, 16 * sizeof(float)) == 0; });
-            if (at == placed.end()) {
-                at = placed.insert(placed.end(), {m, static_cast<uint32_t>(mergedVertexCount_)});
+            auto at = std::find_if(placed_.begin(), placed_.end(), [&](const Placed& p) {
+                return p.mesh == &mesh && std::memcmp(p.model, m, 16 * sizeof(float)) == 0;
+            });
+            if (at == placed_.end()) {
+                at = placed_.insert(placed_.end(), {&mesh, m, static_cast<uint32_t>(mergedVertexCount_)});
                 const Vector3 c0{m[0], m[1], m[2]}, c1{m[4], m[5], m[6]}, c2{m[8], m[9], m[10]};
                 // Normals go through the cofactor matrix as in the mesh shader, turned outward
                 // again under mirroring.
@@ -302,7 +303,7 @@ std::vector<char> GlMeshBatches::MergeSmallMeshes() {
             if (mergedIndices_.size() < mergedIndexCount_) mergedIndices_.resize(mergedIndexCount_);
             uint32_t* outIndex = mergedIndices_.data() + firstIndex;
             const uint32_t* in = mesh.indices.data() + k.indexStart;
-            for (uint32_t i = 0; i < k.indexCount; ++i) outIndex[i] = at->second + in[i];
+            for (uint32_t i = 0; i < k.indexCount; ++i) outIndex[i] = at->firstVertex + in[i];
         }
         const Key& k = *look.key;
         Key key{&merged_, indexStart, static_cast<uint32_t>(mergedIndexCount_) - indexStart, k.texture, k.lit,
@@ -323,7 +324,7 @@ std::vector<char> GlMeshBatches::MergeSmallMeshes() {
                      mergedIndices_.data(), GL_STREAM_DRAW);
         glBindVertexArray(0);
     }
-    return merged;
+    return mergedBuckets_;
 }
 
 void GlMeshBatches::DrawOpaque(const RenderList& list, GlPrograms& programs, GLuint sampler, GlRenderStats& stats) {
