@@ -148,6 +148,21 @@ void GlMeshBatches::Collect(const RenderList& list, GlTextures& textures, uint64
 
     const Matrix4x4 viewProj = list.camera.projection * list.camera.view;
     const Frustum frustum(viewProj);
+    // Neighbouring items often share a mesh or a picture: the last answers of the two caches
+    // are kept, as asking again in the same frame changes nothing.
+    const Mesh* lastMesh = nullptr;
+    GpuMesh* lastGpu = nullptr;
+    const Picture* lastPicture = nullptr;
+    GLuint lastTexture = 0;
+    bool askedTexture = false;
+    auto textureOf = [&](const Texture& picture) {
+        if (!askedTexture || picture.get() != lastPicture) {
+            lastTexture = textures.TextureFor(picture);
+            lastPicture = picture.get();
+            askedTexture = true;
+        }
+        return lastTexture;
+    };
     for (const DrawItem& item : list.items) {
         if (!item.mesh) continue;
         const Bounds world = item.mesh->bounds.Transformed(item.model);
@@ -165,7 +180,9 @@ void GlMeshBatches::Collect(const RenderList& list, GlTextures& textures, uint64
             ++stats.culled;
             continue;
         }
-        GpuMesh* gpu = MeshFor(item.mesh, frame);
+        GpuMesh* gpu = item.mesh.get() == lastMesh ? lastGpu : MeshFor(item.mesh, frame);
+        lastMesh = item.mesh.get();
+        lastGpu = gpu;
         if (!gpu) continue;
         const Matrix4x4& m = item.model;
         float det = m.At(0, 0) * (m.At(1, 1) * m.At(2, 2) - m.At(1, 2) * m.At(2, 1)) -
@@ -175,7 +192,7 @@ void GlMeshBatches::Collect(const RenderList& list, GlTextures& textures, uint64
             const Mesh::SubMesh& sub = gpu->subMeshes[s];
             if (sub.indexCount == 0) continue;
             const Material& mat = s == 1 ? item.cutMaterial : item.material;
-            Key key{gpu, sub.indexStart, sub.indexCount, textures.TextureFor(mat.texture), mat.lit, det < 0.0f};
+            Key key{gpu, sub.indexStart, sub.indexCount, textureOf(mat.texture), mat.lit, det < 0.0f};
             InstanceData inst;
             std::memcpy(inst.model, m.m, sizeof(inst.model));
             inst.color[0] = mat.color.r, inst.color[1] = mat.color.g, inst.color[2] = mat.color.b, inst.color[3] = mat.color.a;

@@ -491,6 +491,26 @@ TEST_F(GlRendererTest, TexturesMultiplyTheColourAndFollowTheBottomLeftUvOrigin) 
     EXPECT_LT(ColorDistance(f.Mean(5, kHeight - 15, 35, kHeight - 5), Color(0, 0, 255)), 4.0f);
 }
 
+TEST_F(GlRendererTest, ItemsOfOneMeshShowEachTheirOwnPictureOrWhiteWithoutOne) {
+    PlainSky(Color::Black());
+    auto quad = MakeQuad();
+    const Color colours[] = {Color(1, 0, 0), Color(0, 0, 1)};
+    for (int i = 0; i < 3; ++i) {
+        DrawItem item = Item(quad, {-1.2f + 1.2f * i, 0, 0}, Color::White());
+        item.material = Unlit(Color::White());
+        // The last item has no picture: white stands in.
+        if (i < 2) item.material.texture = std::make_shared<Picture>(4, 4, colours[i]);
+        list_.items.push_back(item);
+    }
+    list_.items.push_back(list_.items[0]);  // the first picture again, after the others
+    list_.items.back().model = Matrix4x4::TRS({0, 1.2f, 0}, Quaternion::Identity(), Vector3::One());
+    const Frame f = Draw();
+    EXPECT_LT(ColorDistance(PixelAt(f, {-1.2f, 0, 0}), Color(255, 0, 0)), 4.0f);
+    EXPECT_LT(ColorDistance(PixelAt(f, {0, 0, 0}), Color(0, 0, 255)), 4.0f);
+    EXPECT_LT(ColorDistance(PixelAt(f, {1.2f, 0, 0}), Color(255, 255, 255)), 4.0f);
+    EXPECT_LT(ColorDistance(PixelAt(f, {0, 1.2f, 0}), Color(255, 0, 0)), 4.0f);
+}
+
 TEST_F(GlRendererTest, AFarTexturedSurfaceShowsTheMeanOfItsPictureAtAnySize) {
     // A red and blue checkerboard seen from far reads its smallest levels: a whole chain of them
     // (odd sizes included) averages to purple; a missing level would leave the texture black.
