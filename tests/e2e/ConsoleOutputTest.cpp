@@ -52,7 +52,8 @@ private:
 }  // namespace
 
 TEST_F(ConsoleOutputTest, TheBotsLinesAloneGoToStdoutAndTheLogGoesToItsFile) {
-    ASSERT_EQ(Run("--headless --autoplay --levels 3"), 0);
+    // At most about half an hour of game time, so a bot that cannot finish fails here quickly.
+    ASSERT_EQ(Run("--headless --autoplay --levels 3 --frames 100000"), 0);
     const std::vector<std::string> out = Lines(Out());
     ASSERT_EQ(out.size(), 4u) << Out();
     for (int level = 1; level <= 3; ++level)

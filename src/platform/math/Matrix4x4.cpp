@@ -39,16 +39,30 @@ Matrix4x4 Matrix4x4::Scale(const Vector3& s) {
     return r;
 }
 
+// Rotate(q)'s entries, each scaled by its column's scale: the same arithmetic, written straight
+// into the result (every transform in the scene builds one of these when it moves).
 Matrix4x4 Matrix4x4::TRS(const Vector3& t, const Quaternion& q, const Vector3& s) {
-    Matrix4x4 r = Rotate(q);
-    for (int row = 0; row < 3; ++row) {
-        r.At(row, 0) *= s.x;
-        r.At(row, 1) *= s.y;
-        r.At(row, 2) *= s.z;
-    }
-    r.At(0, 3) = t.x;
-    r.At(1, 3) = t.y;
-    r.At(2, 3) = t.z;
+    float xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z;
+    float xy = q.x * q.y, xz = q.x * q.z, yz = q.y * q.z;
+    float wx = q.w * q.x, wy = q.w * q.y, wz = q.w * q.z;
+    Matrix4x4 r;
+    float* m = r.m;
+    m[0] = (1 - 2 * (yy + zz)) * s.x;
+    m[1] = (2 * (xy + wz)) * s.x;
+    m[2] = (2 * (xz - wy)) * s.x;
+    m[3] = 0;
+    m[4] = (2 * (xy - wz)) * s.y;
+    m[5] = (1 - 2 * (xx + zz)) * s.y;
+    m[6] = (2 * (yz + wx)) * s.y;
+    m[7] = 0;
+    m[8] = (2 * (xz + wy)) * s.z;
+    m[9] = (2 * (yz - wx)) * s.z;
+    m[10] = (1 - 2 * (xx + yy)) * s.z;
+    m[11] = 0;
+    m[12] = t.x;
+    m[13] = t.y;
+    m[14] = t.z;
+    m[15] = 1;
     return r;
 }
 

@@ -343,6 +343,8 @@ void PhysicsWorld::ResolveCollisions(float dt) {
             rb.WakeUp();
         }
     }
+    std::sort(nextContacts_.begin(), nextContacts_.end());
+    nextContacts_.erase(std::unique(nextContacts_.begin(), nextContacts_.end()), nextContacts_.end());
     contacts_.swap(nextContacts_);
 }
 
@@ -407,8 +409,8 @@ void PhysicsWorld::ResolveBody(uint32_t bodySlot, const CollisionCandidate* begi
         ++stats_.contacts;
         slot.touching = true;
         const uint64_t key = PairKey(ds.serial, ss.serial);
-        nextContacts_.insert(key);
-        if (contacts_.find(key) == contacts_.end()) {
+        nextContacts_.push_back(key);
+        if (!std::binary_search(contacts_.begin(), contacts_.end(), key)) {
             CollisionEvent event;
             event.key = key;
             event.pair = {Ref<Collider>(ds.collider), Ref<Collider>(ss.collider), ds.serial, ss.serial};

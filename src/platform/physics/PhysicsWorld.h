@@ -3,7 +3,6 @@
 #include <array>
 #include <cstdint>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "platform/math/Vector3.h"
@@ -200,8 +199,10 @@ private:
     std::unordered_map<uint64_t, KeptTrigger> triggers_;
     uint64_t step_ = 0;
     uint64_t nextShapeStamp_ = 0;  // 64 bits: never wraps, so a stamp never comes back
-    std::unordered_set<uint64_t> contacts_;
-    std::unordered_set<uint64_t> nextContacts_;
+    // The collision pairs touching in the last step and in this one, sorted (kept vectors, so a
+    // step with a body resting on the ground allocates nothing).
+    std::vector<uint64_t> contacts_;
+    std::vector<uint64_t> nextContacts_;
     std::vector<TriggerEvent> triggerEvents_;
     std::vector<TriggerPair> endedPairs_;
     std::vector<CollisionEvent> collisionEvents_;

@@ -23,8 +23,9 @@ void Camera::RegisterType(ComponentRegistry& registry) {
 Camera* Camera::main() {
     CameraRegistry* reg = Engine::Current().FindSystem<CameraRegistry>();
     if (!reg) return nullptr;
+    static const std::string kMainTag = "MainCamera";  // built once: every fruit asks every frame
     for (Camera* c : reg->cameras)
-        if (c->gameObject().CompareTag("MainCamera")) return c;
+        if (c->gameObject().CompareTag(kMainTag)) return c;
     return nullptr;
 }
 

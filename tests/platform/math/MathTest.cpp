@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "platform/math/Matrix4x4.h"
 #include "platform/math/Quaternion.h"
 #include "platform/math/Vector3.h"
@@ -68,6 +70,39 @@ TEST(Math, VectorHelpers) {
     // The sword's screen-centre aim (0, 0.4, 1) pitches up by about 21.8 degrees.
     Vector3 aim{0, 0.4f, 1};
     EXPECT_NEAR(Vector3::Angle(Vector3::Forward(), Vector3::ProjectOnPlane(aim, Vector3::Right())), 21.8014f, 1e-3f);
+}
+
+// TRS is the rotation matrix with its columns scaled and the translation put in, to the last bit
+// (the sign of a zero included): transforms, colliders and the renderer all build their matrices
+// with it, and the bot's runs replay only if it never drifts.
+TEST(Math, TrsIsTheRotationScaledAndMovedExactly) {
+    struct Case {
+        Vector3 t;
+        Vector3 euler;
+        Vector3 s;
+    };
+    const Case cases[] = {
+        {{0, 0, 0}, {0, 0, 0}, {1, 1, 1}},
+        {{1, -2, 3.5f}, {10, 20, 30}, {2, 3, 4}},
+        {{-0.25f, 7, 1e4f}, {-170, 89.9f, 45}, {0.5f, -1, 1e-3f}},
+        {{3, 3, 3}, {33.3f, -66.6f, 99.9f}, {0, 1, 2}},
+    };
+    for (const Case& c : cases) {
+        const Quaternion q = Quaternion::Euler(c.euler.x, c.euler.y, c.euler.z);
+        const Matrix4x4 built = Matrix4x4::TRS(c.t, q, c.s);
+        Matrix4x4 product = Matrix4x4::Rotate(q);
+        for (int row = 0; row < 3; ++row) {
+            product.At(row, 0) *= c.s.x;
+            product.At(row, 1) *= c.s.y;
+            product.At(row, 2) *= c.s.z;
+        }
+        product.At(0, 3) = c.t.x;
+        product.At(1, 3) = c.t.y;
+        product.At(2, 3) = c.t.z;
+        for (int k = 0; k < 16; ++k)
+            EXPECT_EQ(std::memcmp(&built.m[k], &product.m[k], sizeof(float)), 0)
+                << "entry " << k << " of the case at " << c.t.x << ": " << built.m[k] << " against " << product.m[k];
+    }
 }
 
 TEST(Math, MatrixInverseAndTrs) {

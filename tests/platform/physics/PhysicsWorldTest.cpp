@@ -346,6 +346,31 @@ TEST_F(PhysicsWorldTest, FallingPiecesLandAndRestOnAPlatform) {
     }
 }
 
+// Each body set down on the ground collides once and stays in contact, however many rest there
+// and in whatever order their bodies and colliders came.
+TEST_F(PhysicsWorldTest, EveryRestingBodyCollidesOnce) {
+    GameObject* ground = GameObject::Create("ground");
+    ground->AddComponent<BoxCollider>()->size = {40, 1, 2};
+    std::vector<GameObject*> balls;
+    for (int i = 0; i < 8; ++i) {
+        GameObject* ball = GameObject::Create("ball" + std::to_string(i));
+        ball->transform().SetPosition({static_cast<float>(i * 2 - 8), 0.75f, 0});
+        ball->AddComponent<SphereCollider>()->radius = 0.25f;
+        Logged(ball, ball->name());
+        balls.push_back(ball);
+    }
+    // The bodies come in the other order, so the bodies' order is not the colliders'.
+    for (auto it = balls.rbegin(); it != balls.rend(); ++it) (*it)->AddComponent<Rigidbody>();
+    engine().RunFor(3.0f);
+    for (GameObject* ball : balls) {
+        int collisions = 0;
+        for (const std::string& line : log)
+            if (line.find(" " + ball->name() + " collision ground") != std::string::npos) ++collisions;
+        EXPECT_EQ(collisions, 1) << ball->name();
+        EXPECT_NEAR(ball->transform().position().y, 0.75f, 0.02f) << ball->name();
+    }
+}
+
 TEST_F(PhysicsWorldTest, BodyKeepsOutOfAKinematicPlatform) {
     GameObject* lift = GameObject::Create("lift");
     lift->AddComponent<BoxCollider>()->size = {2, 0.2f, 2};
