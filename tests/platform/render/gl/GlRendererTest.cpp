@@ -283,6 +283,10 @@ TEST_F(GlRendererTest, AnUnchangedInterfaceIsReusedAndAChangedOneDrawsAsAFreshRe
         {"a quad is clipped", [&](std::vector<UiCommand>& ui) { quad(ui, 0).clip = ScreenRect{10, 10, 50, 60}; }},
         {"the text", [&](std::vector<UiCommand>& ui) { text(ui).text = "Score 13"; }},
         {"the text's size", [&](std::vector<UiCommand>& ui) { text(ui).fontSize = 30; }},
+        {"the text moves", [&](std::vector<UiCommand>& ui) { text(ui).rect.y += 40; }},
+        {"the text's alignment", [&](std::vector<UiCommand>& ui) { text(ui).horizontal = HorizontalAlign::Right; }},
+        {"the text turns bold", [&](std::vector<UiCommand>& ui) { text(ui).bold = true; }},
+        {"a text takes a quad's place", [&](std::vector<UiCommand>& ui) { std::swap(ui[0], ui[1]); }},
         {"a command added", [&](std::vector<UiCommand>& ui) { ui.push_back(ui[0]); quad(ui, 4).rect.y = 170; }},
         {"a command removed", [](std::vector<UiCommand>& ui) { ui.erase(ui.begin()); }},
         {"another picture", [&](std::vector<UiCommand>& ui) {
