@@ -11,7 +11,6 @@
 #include "platform/random/Random.h"
 #include "services/AppsFlyerManager.h"
 #include "services/OMSDK.h"
-#include "ui/TrailUnlock.h"
 #include "ui/UIPageManager.h"
 #include "ui/VideoButton.h"
 #include "ui/WindowLookup.h"
@@ -158,9 +157,9 @@ void Shop_Window::OnTrailToggle(Transform& t) {
     itemImage->SetSprite(WindowLookup::Get<platform::Image>(t, "Image").sprite());
     itemImage->SetNativeSize();
     itemImage->transform().SetLocalEulerAngles(platform::Vector3::Zero());
-    const int32_t id = WindowLookup::ParseId(t.name());
-    itemImage->transform().SetLocalScale(platform::Vector3::One() * TrailUnlock::IconScale(id));
-    GameData::Instance()._gameData._trailId = id;
+    itemImage->transform().SetLocalScale(t.name() == "6" ? platform::Vector3{0.5f, 0.5f, 0.5f}
+                                                         : platform::Vector3::One());
+    GameData::Instance()._gameData._trailId = WindowLookup::ParseId(t.name());
     GM::Instance().UpdateWeaponOrTrail();
 }
 

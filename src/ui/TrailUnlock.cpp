@@ -58,8 +58,7 @@ float TrailUnlock::ShowProgress(int32_t id, platform::Slider& slider, platform::
     slider.SetValue(0.0f);
     icon.SetSprite(Icon(id));
     icon.SetNativeSize();
-    const float scale = 0.5f * IconScale(id);
-    icon.transform().SetLocalScale({scale, scale, 0.0f});
+    icon.transform().SetLocalScale({0.5f, 0.5f, 0.0f});
     float ratio = data.energy / static_cast<float>(NeedEnergy(id));
     if (ratio >= 1.0f) {
         data.trailUnLockId.push_back(id);

@@ -24,15 +24,11 @@ public:
     static std::shared_ptr<const platform::Sprite> Icon(int32_t id);
     /// `needEnergy` of trail `id`; throws MissingReferenceError when the trail has no row.
     static int32_t NeedEnergy(int32_t id);
-    /// The scale that shows trail `id`'s icon, sized to its picture, as large as the others: the
-    /// Rainbow trail's (6) has twice their pixels, for the shop's half-scale preview of it.
-    static float IconScale(int32_t id) { return id == 6 ? 0.5f : 1.0f; }
 
     /// What the win and lose windows show each time they open for the next locked trail `id`
     /// (-1: every trail is unlocked, the slider hides): the slider, at 0, shows the trail's
-    /// icon at half its picture's size (times `IconScale`, so every trail's is as large); enough
-    /// energy unlocks and equips that trail, and with `resetEnergy` (a win) spends the energy.
-    /// Returns the value the slider is to fill to (0 when hidden).
+    /// icon; enough energy unlocks and equips that trail, and with `resetEnergy` (a win) spends
+    /// the energy. Returns the value the slider is to fill to (0 when hidden).
     static float ShowProgress(int32_t id, platform::Slider& slider, platform::Image& icon, bool resetEnergy);
     /// The windows' count-ups: the slider fills to `ratio` and the level's coins count up in
     /// `text` as "X<n>", both over the windows' tween time. An interstitial that covers the

@@ -74,27 +74,6 @@ TEST_F(Win_WindowTest, EachShowingAddsEnergyTowardsTheNextLockedTrail) {
     }
 }
 
-// Whichever trail is next, its icon shows as large as the others', the Rainbow trail's too (its
-// picture has twice the pixels, for the shop), in the win and in the lose window.
-TEST_F(Win_WindowTest, EveryNextTrailsIconShowsAtOneSize) {
-    for (PageType page : {PageType::win, PageType::lose}) {
-        for (int32_t next = 2; next <= 6; ++next) {
-            save().energy = 0;
-            save().trailUnLockId.clear();
-            for (int32_t id = 1; id < next; ++id) save().trailUnLockId.push_back(id);
-            EventCenter::Broadcast(page == PageType::win ? EventType::win : EventType::lose);
-            WaitForPage(page);
-            const auto& rect = Get<platform::RectTransform>(page, "bg/Slider/trail_img");
-            EXPECT_EQ(Get<platform::Image>(page, "bg/Slider/trail_img").sprite()->key, "icons/trail" + std::to_string(next));
-            const platform::Vector3 scale = rect.transform().localScale();
-            EXPECT_NEAR(rect.sizeDelta().x * scale.x, 64.0f, 1e-3f) << "trail " << next;
-            EXPECT_NEAR(rect.sizeDelta().y * scale.y, 64.0f, 1e-3f) << "trail " << next;
-            pages().closePage(page, false);
-            gm().Restart();
-        }
-    }
-}
-
 TEST_F(Win_WindowTest, WithEveryTrailUnlockedTheSliderIsHiddenAndEnergyStillRises) {
     save().trailUnLockId = {1, 2, 3, 4, 5, 6};
     Win();
