@@ -38,8 +38,11 @@ Color Color::FromHex(const std::string& hex) {
 }
 
 uint8_t Color::ToByte(float c) {
-    c = c < 0 ? 0 : (c > 1 ? 1 : c);
-    return static_cast<uint8_t>(std::lround(c * 255.0f));
+    if (!(c >= 0.0f)) return 0;  // below 0, or not a number
+    // Rounded half away from zero as std::lround does, without its library call (the interface
+    // packs every colour of every frame): in double, scaled + 0.5 is exact for 0..255.
+    const float scaled = (c > 1.0f ? 1.0f : c) * 255.0f;
+    return static_cast<uint8_t>(static_cast<int>(static_cast<double>(scaled) + 0.5));
 }
 
 std::string Color::ToHex() const {

@@ -37,6 +37,8 @@ struct Material {
     Color emission = Color::Clear();
     /// Strength and tightness of the shiny highlight, 0 (matte) to 1 (glossy).
     float gloss = 0.25f;
+
+    bool operator==(const Material&) const = default;
 };
 
 /// One mesh to draw. Sub-mesh 0 uses `material`, sub-mesh 1 (a cut face) uses `cutMaterial`;

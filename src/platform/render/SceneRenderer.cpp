@@ -70,23 +70,28 @@ void SceneRenderer::BuildView() {
 }
 
 void SceneRenderer::BuildItems() {
-    list_.items.clear();
     RenderRegistry* registry = engine_.FindSystem<RenderRegistry>();
-    if (!registry) return;
-    for (MeshRenderer* r : registry->meshRenderers) {
-        if (!r->visible) continue;
-        MeshFilter* filter = r->filter();
-        if (!filter) continue;
-        const std::shared_ptr<const Mesh>& mesh = filter->sharedMesh();
-        if (!mesh || mesh->indices.empty()) continue;
-        DrawItem& item = list_.items.emplace_back();
-        item.mesh = mesh;
-        item.model = r->transform().localToWorldMatrix();
-        item.material = r->material;
-        item.cutMaterial = r->cutMaterial;
-        item.castShadow = r->castShadow;
-        item.shadowY = r->shadowY;
+    size_t n = 0;
+    if (registry) {
+        // Each item is written over last frame's in the same place; the shared pointers (the
+        // mesh, the pictures) are copied only when they changed, as most stay from frame to frame.
+        for (MeshRenderer* r : registry->meshRenderers) {
+            if (!r->visible) continue;
+            MeshFilter* filter = r->filter();
+            if (!filter) continue;
+            const std::shared_ptr<const Mesh>& mesh = filter->sharedMesh();
+            if (!mesh || mesh->indices.empty()) continue;
+            DrawItem& item = n == list_.items.size() ? list_.items.emplace_back() : list_.items[n];
+            ++n;
+            if (item.mesh != mesh) item.mesh = mesh;
+            item.model = r->transform().localToWorldMatrix();
+            if (!(item.material == r->material)) item.material = r->material;
+            if (!(item.cutMaterial == r->cutMaterial)) item.cutMaterial = r->cutMaterial;
+            item.castShadow = r->castShadow;
+            item.shadowY = r->shadowY;
+        }
     }
+    list_.items.resize(n);
 }
 
 void SceneRenderer::BuildEffects() {

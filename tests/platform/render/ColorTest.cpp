@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 
 #include "platform/render/Color.h"
@@ -37,4 +39,32 @@ TEST(Color, FromHexRefusesOtherTextsNamingThem) {
 TEST(Color, ToHexRoundsAndClamps) {
     EXPECT_EQ(Color::FromHex("#12345678").ToHex(), "#12345678");
     EXPECT_EQ(Color(2.0f, -1.0f, 0.5f, 1.0f).ToHex(), "#FF0080FF");
+}
+
+TEST(Color, ToByteRoundsHalvesUpAndClampsWhatIsOutOfRange) {
+    const float below = std::nextafter(0.5f, 0.0f);
+    struct Case {
+        float value;
+        int byte;
+    };
+    const Case cases[] = {
+        {0.0f, 0},
+        {1.0f, 255},
+        {0.5f / 255.0f, 1},      // a half rounds up
+        {below / 255.0f, 0},     // just under a half rounds down
+        {127.5f / 255.0f, 128},
+        {0.25f, 64},             // 63.75
+        {-0.2f, 0},
+        {1.7f, 255},
+        {std::numeric_limits<float>::infinity(), 255},
+        {-std::numeric_limits<float>::infinity(), 0},
+        {std::numeric_limits<float>::quiet_NaN(), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(Color::ToByte(c.value), c.byte);
+        if (c.value >= 0.0f && c.value <= 1.0f) {
+            EXPECT_EQ(Color::ToByte(c.value), std::lround(c.value * 255.0f));
+        }
+    }
 }

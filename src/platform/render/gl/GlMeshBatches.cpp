@@ -148,6 +148,21 @@ void GlMeshBatches::Collect(const RenderList& list, GlTextures& textures, uint64
 
     const Matrix4x4 viewProj = list.camera.projection * list.camera.view;
     const Frustum frustum(viewProj);
+    // Neighbouring items often share a mesh or a picture: the last answers of the two caches
+    // are kept, as asking again in the same frame changes nothing.
+    const Mesh* lastMesh = nullptr;
+    GpuMesh* lastGpu = nullptr;
+    const Picture* lastPicture = nullptr;
+    GLuint lastTexture = 0;
+    bool askedTexture = false;
+    auto textureOf = [&](const Texture& picture) {
+        if (!askedTexture || picture.get() != lastPicture) {
+            lastTexture = textures.TextureFor(picture);
+            lastPicture = picture.get();
+            askedTexture = true;
+        }
+        return lastTexture;
+    };
     for (const DrawItem& item : list.items) {
         if (!item.mesh) continue;
         const Bounds world = item.mesh->bounds.Transformed(item.model);
@@ -165,7 +180,9 @@ void GlMeshBatches::Collect(const RenderList& list, GlTextures& textures, uint64
             ++stats.culled;
             continue;
         }
-        GpuMesh* gpu = MeshFor(item.mesh, frame);
+        GpuMesh* gpu = item.mesh.get() == lastMesh ? lastGpu : MeshFor(item.mesh, frame);
+        lastMesh = item.mesh.get();
+        lastGpu = gpu;
         if (!gpu) continue;
         const Matrix4x4& m = item.model;
         float det = m.At(0, 0) * (m.At(1, 1) * m.At(2, 2) - m.At(1, 2) * m.At(2, 1)) -
@@ -175,7 +192,7 @@ void GlMeshBatches::Collect(const RenderList& list, GlTextures& textures, uint64
             const Mesh::SubMesh& sub = gpu->subMeshes[s];
             if (sub.indexCount == 0) continue;
             const Material& mat = s == 1 ? item.cutMaterial : item.material;
-            Key key{gpu, sub.indexStart, sub.indexCount, textures.TextureFor(mat.texture), mat.lit, det < 0.0f};
+            Key key{gpu, sub.indexStart, sub.indexCount, textureOf(mat.texture), mat.lit, det < 0.0f};
             InstanceData inst;
             std::memcpy(inst.model, m.m, sizeof(inst.model));
             inst.color[0] = mat.color.r, inst.color[1] = mat.color.g, inst.color[2] = mat.color.b, inst.color[3] = mat.color.a;
@@ -200,7 +217,7 @@ void GlMeshBatches::Collect(const RenderList& list, GlTextures& textures, uint64
         }
     }
 
-    const std::vector<char> merged = MergeSmallMeshes();
+    const std::vector<char>& merged = MergeSmallMeshes();
     for (size_t b = 0; b < bucketKeys_.size(); ++b) {
         if (merged[b]) continue;
         Upload(*bucketKeys_[b].mesh, *bucketMeshes_[b], stats);
@@ -232,19 +249,17 @@ void GlMeshBatches::Collect(const RenderList& list, GlTextures& textures, uint64
     }
 }
 
-std::vector<char> GlMeshBatches::MergeSmallMeshes() {
-    std::vector<char> merged(bucketKeys_.size(), 0);
+const std::vector<char>& GlMeshBatches::MergeSmallMeshes() {
+    // The scratch lists below keep their storage from frame to frame.
+    mergedBuckets_.assign(bucketKeys_.size(), 0);
     mergedVertexCount_ = 0;
     mergedIndexCount_ = 0;
     mergedBatches_.clear();
     mergedInstances_.clear();
-    // Looks of the candidates, each with the buckets that share it (a frame has a few looks).
-    struct Look {
-        const Key* key;
-        const InstanceData* data;
-        std::vector<size_t> buckets;
-    };
-    std::vector<Look> looks;
+    // Looks of the candidates in the order first seen (a frame has a few looks), and each
+    // candidate bucket's look.
+    looks_.clear();
+    lookOf_.assign(bucketKeys_.size(), kNoLook);
     for (size_t b = 0; b < bucketKeys_.size(); ++b) {
         if (bucketData_[b].size() != 1 || bucketMeshes_[b]->vertices.size() > kMergeVertexLimit) continue;
         const Key& k = bucketKeys_[b];
@@ -254,25 +269,28 @@ std::vector<char> GlMeshBatches::MergeSmallMeshes() {
                    std::memcmp(l.data->color, d.color, sizeof d.color) == 0 &&
                    std::memcmp(l.data->emission, d.emission, sizeof d.emission) == 0;
         };
-        auto it = std::find_if(looks.begin(), looks.end(), same);
-        if (it == looks.end()) it = looks.insert(looks.end(), Look{&k, &d, {}});
-        it->buckets.push_back(b);
+        auto it = std::find_if(looks_.begin(), looks_.end(), same);
+        if (it == looks_.end()) it = looks_.insert(looks_.end(), Look{&k, &d, 0});
+        ++it->buckets;
+        lookOf_[b] = static_cast<size_t>(it - looks_.begin());
     }
     // Where each merged mesh's world-space vertices start, by mesh and model matrix: both
     // sub-meshes of a piece share them.
-    std::unordered_map<const Mesh*, std::vector<std::pair<const float*, uint32_t>>> firstVertex;
-    for (const Look& look : looks) {
-        if (look.buckets.size() < 2) continue;
+    placed_.clear();
+    for (size_t l = 0; l < looks_.size(); ++l) {
+        const Look& look = looks_[l];
+        if (look.buckets < 2) continue;
         const uint32_t indexStart = static_cast<uint32_t>(mergedIndexCount_);
-        for (size_t b : look.buckets) {
-            merged[b] = 1;
+        for (size_t b = 0; b < bucketKeys_.size(); ++b) {
+            if (lookOf_[b] != l) continue;
+            mergedBuckets_[b] = 1;
             const Mesh& mesh = *bucketMeshes_[b];
             const float* m = bucketData_[b].front().model;
-            auto& placed = firstVertex[&mesh];
-            auto at = std::find_if(placed.begin(), placed.end(),
-                                   [m](const auto& p) { return std::memcmp(p.first, m, 16 * sizeof(float)) == 0; });
-            if (at == placed.end()) {
-                at = placed.insert(placed.end(), {m, static_cast<uint32_t>(mergedVertexCount_)});
+            auto at = std::find_if(placed_.begin(), placed_.end(), [&](const Placed& p) {
+                return p.mesh == &mesh && std::memcmp(p.model, m, 16 * sizeof(float)) == 0;
+            });
+            if (at == placed_.end()) {
+                at = placed_.insert(placed_.end(), {&mesh, m, static_cast<uint32_t>(mergedVertexCount_)});
                 const Vector3 c0{m[0], m[1], m[2]}, c1{m[4], m[5], m[6]}, c2{m[8], m[9], m[10]};
                 // Normals go through the cofactor matrix as in the mesh shader, turned outward
                 // again under mirroring.
@@ -302,7 +320,7 @@ std::vector<char> GlMeshBatches::MergeSmallMeshes() {
             if (mergedIndices_.size() < mergedIndexCount_) mergedIndices_.resize(mergedIndexCount_);
             uint32_t* outIndex = mergedIndices_.data() + firstIndex;
             const uint32_t* in = mesh.indices.data() + k.indexStart;
-            for (uint32_t i = 0; i < k.indexCount; ++i) outIndex[i] = at->second + in[i];
+            for (uint32_t i = 0; i < k.indexCount; ++i) outIndex[i] = at->firstVertex + in[i];
         }
         const Key& k = *look.key;
         Key key{&merged_, indexStart, static_cast<uint32_t>(mergedIndexCount_) - indexStart, k.texture, k.lit,
@@ -323,7 +341,7 @@ std::vector<char> GlMeshBatches::MergeSmallMeshes() {
                      mergedIndices_.data(), GL_STREAM_DRAW);
         glBindVertexArray(0);
     }
-    return merged;
+    return mergedBuckets_;
 }
 
 void GlMeshBatches::DrawOpaque(const RenderList& list, GlPrograms& programs, GLuint sampler, GlRenderStats& stats) {

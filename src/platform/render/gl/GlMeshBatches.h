@@ -111,7 +111,7 @@ private:
     static void SetUpVertexArray(GpuMesh& g);
     /// Merges the opaque buckets of small meshes drawn once into per-look draws of merged_;
     /// true for each bucket that was merged.
-    std::vector<char> MergeSmallMeshes();
+    const std::vector<char>& MergeSmallMeshes();
     void Draw(const RenderList& list, GlPrograms& programs, GLuint sampler, size_t begin, size_t end, bool transparent,
               GlRenderStats& stats);
 
@@ -138,6 +138,23 @@ private:
     std::vector<uint32_t> mergedIndices_;
     size_t mergedVertexCount_ = 0, mergedIndexCount_ = 0;
     std::vector<Batch> mergedBatches_;
+    // MergeSmallMeshes' scratch: the looks of the candidates (with how many buckets share each),
+    // each bucket's look, the merged vertices placed so far, and which buckets were merged.
+    struct Look {
+        const Key* key;
+        const InstanceData* data;
+        size_t buckets;
+    };
+    struct Placed {
+        const Mesh* mesh;
+        const float* model;
+        uint32_t firstVertex;
+    };
+    static constexpr size_t kNoLook = ~size_t{0};
+    std::vector<Look> looks_;
+    std::vector<size_t> lookOf_;
+    std::vector<Placed> placed_;
+    std::vector<char> mergedBuckets_;
     std::vector<InstanceData> mergedInstances_;
 };
 

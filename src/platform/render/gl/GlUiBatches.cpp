@@ -68,10 +68,30 @@ void GlUiBatches::LoadDefaultFonts() {
     PrepareFonts();
 }
 
-Font* GlUiBatches::FontFor(const UiText& text) {
-    if (text.font) return text.font.get();
+const std::shared_ptr<Font>& GlUiBatches::FontFor(const UiText& text) {
+    if (text.font) return text.font;
     LoadDefaultFonts();
-    return text.bold && boldFont_ ? boldFont_.get() : regularFont_.get();
+    return text.bold && boldFont_ ? boldFont_ : regularFont_;
+}
+
+const std::vector<Font::GlyphQuad>& GlUiBatches::GlyphsOf(size_t index, const UiText& text,
+                                                          const std::shared_ptr<Font>& font) {
+    if (laidOut_.size() <= index) laidOut_.resize(index + 1);
+    LaidOutText& cached = laidOut_[index];
+    const bool same = cached.font == font && cached.text == text.text && cached.size == text.fontSize &&
+                      cached.rect == text.rect && cached.horizontal == text.horizontal &&
+                      cached.vertical == text.vertical && cached.wrap == text.wrap;
+    if (!same) {
+        cached.font = font;
+        cached.text = text.text;
+        cached.size = text.fontSize;
+        cached.rect = text.rect;
+        cached.horizontal = text.horizontal;
+        cached.vertical = text.vertical;
+        cached.wrap = text.wrap;
+        cached.glyphs = font->Layout(text.text, text.fontSize, text.rect, text.horizontal, text.vertical, text.wrap);
+    }
+    return cached.glyphs;
 }
 
 void GlUiBatches::SetTurn(const ScreenRect& r, float degrees) {
@@ -128,8 +148,10 @@ void GlUiBatches::Collect(const RenderList& list, GlTextures& textures) {
     }
     std::vector<GLuint> atlases;
     std::vector<Font*> atlasFonts;
-    for (const UiCommand& command : list.ui) {
+    for (size_t index = 0; index < list.ui.size(); ++index) {
+        const UiCommand& command = list.ui[index];
         if (const UiQuad* q = std::get_if<UiQuad>(&command)) {
+            if (index < laidOut_.size()) laidOut_[index].font.reset();  // no text here to keep
             if (q->color.a <= 0.0f || q->rect.width <= 0.0f || q->rect.height <= 0.0f) continue;
             uint8_t rgba[4];
             A::PackColor(q->color, rgba);
@@ -159,10 +181,10 @@ void GlUiBatches::Collect(const RenderList& list, GlTextures& textures) {
             }
         } else if (const UiText* t = std::get_if<UiText>(&command)) {
             if (t->text.empty() || t->color.a <= 0.0f) continue;
-            Font* font = FontFor(*t);
+            const std::shared_ptr<Font>& owner = FontFor(*t);
+            Font* font = owner.get();
             if (!font) continue;
-            std::vector<Font::GlyphQuad> glyphs =
-                font->Layout(t->text, t->fontSize, t->rect, t->horizontal, t->vertical, t->wrap);
+            const std::vector<Font::GlyphQuad>& glyphs = GlyphsOf(index, *t, owner);
             if (glyphs.empty()) continue;
             GLuint texture = Use(textures, font->atlas().get(), font->atlas(), false, false);
             if (std::find(atlases.begin(), atlases.end(), texture) == atlases.end()) {
@@ -178,6 +200,7 @@ void GlUiBatches::Collect(const RenderList& list, GlTextures& textures) {
     }
     // Atlases are uploaded once, after every text has baked the glyphs it needs.
     for (Font* font : atlasFonts) Use(textures, font->atlas().get(), font->atlas(), true, false);
+    laidOut_.resize(list.ui.size());
 }
 
 GLuint GlUiBatches::Use(GlTextures& textures, const Picture* picture, const std::shared_ptr<const Picture>& owner,

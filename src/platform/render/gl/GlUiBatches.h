@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/render/Font.h"
@@ -67,6 +68,17 @@ private:
         float u0, v0, u1, v1;
     };
 
+    /// A text laid out by an earlier Collect, with what it was laid out from.
+    struct LaidOutText {
+        std::shared_ptr<Font> font;
+        std::string text;
+        float size = 0.0f;
+        ScreenRect rect;
+        HorizontalAlign horizontal = HorizontalAlign::Left;
+        VerticalAlign vertical = VerticalAlign::Top;
+        bool wrap = false;
+        std::vector<Font::GlyphQuad> glyphs;
+    };
     /// One request Collect made of the texture cache, and what it answered.
     struct TextureUse {
         const Picture* picture;
@@ -85,7 +97,11 @@ private:
     bool CanReuse(const RenderList& list, GlTextures& textures);
     void SetTurn(const ScreenRect& r, float degrees);
     void AddQuad(GLuint texture, const std::optional<ScreenRect>& clip, const Quad& q, const uint8_t rgba[4], float mode);
-    Font* FontFor(const UiText& text);
+    const std::shared_ptr<Font>& FontFor(const UiText& text);
+    /// The glyphs of `text`, the command at `index`: last frame's when that command laid out the
+    /// same string in the same font, size, box and alignment (glyphs once baked never move in
+    /// their atlas), else laid out now.
+    const std::vector<Font::GlyphQuad>& GlyphsOf(size_t index, const UiText& text, const std::shared_ptr<Font>& font);
     void LoadDefaultFonts();
     /// Bakes printable ASCII into the fonts' atlases.
     void PrepareFonts();
@@ -100,6 +116,8 @@ private:
     // What vertices_ and batches_ were collected from.
     std::vector<UiCommand> collected_;
     std::vector<TextureUse> textureUses_;
+    // By command index: the glyphs of the text there when last collected.
+    std::vector<LaidOutText> laidOut_;
     bool haveCollected_ = false;
 };
 

@@ -283,6 +283,10 @@ TEST_F(GlRendererTest, AnUnchangedInterfaceIsReusedAndAChangedOneDrawsAsAFreshRe
         {"a quad is clipped", [&](std::vector<UiCommand>& ui) { quad(ui, 0).clip = ScreenRect{10, 10, 50, 60}; }},
         {"the text", [&](std::vector<UiCommand>& ui) { text(ui).text = "Score 13"; }},
         {"the text's size", [&](std::vector<UiCommand>& ui) { text(ui).fontSize = 30; }},
+        {"the text moves", [&](std::vector<UiCommand>& ui) { text(ui).rect.y += 40; }},
+        {"the text's alignment", [&](std::vector<UiCommand>& ui) { text(ui).horizontal = HorizontalAlign::Right; }},
+        {"the text turns bold", [&](std::vector<UiCommand>& ui) { text(ui).bold = true; }},
+        {"a text takes a quad's place", [&](std::vector<UiCommand>& ui) { std::swap(ui[0], ui[1]); }},
         {"a command added", [&](std::vector<UiCommand>& ui) { ui.push_back(ui[0]); quad(ui, 4).rect.y = 170; }},
         {"a command removed", [](std::vector<UiCommand>& ui) { ui.erase(ui.begin()); }},
         {"another picture", [&](std::vector<UiCommand>& ui) {
@@ -489,6 +493,26 @@ TEST_F(GlRendererTest, TexturesMultiplyTheColourAndFollowTheBottomLeftUvOrigin) 
     EXPECT_LT(ColorDistance(PixelAt(f, {0, -0.6f, 0}), Color(0, 0, 0)), 4.0f) << "bottom: blue * yellow";
     EXPECT_LT(ColorDistance(f.Mean(5, kHeight - 35, 35, kHeight - 25), Color(255, 255, 255)), 4.0f);
     EXPECT_LT(ColorDistance(f.Mean(5, kHeight - 15, 35, kHeight - 5), Color(0, 0, 255)), 4.0f);
+}
+
+TEST_F(GlRendererTest, ItemsOfOneMeshShowEachTheirOwnPictureOrWhiteWithoutOne) {
+    PlainSky(Color::Black());
+    auto quad = MakeQuad();
+    const Color colours[] = {Color(1, 0, 0), Color(0, 0, 1)};
+    for (int i = 0; i < 3; ++i) {
+        DrawItem item = Item(quad, {-1.2f + 1.2f * i, 0, 0}, Color::White());
+        item.material = Unlit(Color::White());
+        // The last item has no picture: white stands in.
+        if (i < 2) item.material.texture = std::make_shared<Picture>(4, 4, colours[i]);
+        list_.items.push_back(item);
+    }
+    list_.items.push_back(list_.items[0]);  // the first picture again, after the others
+    list_.items.back().model = Matrix4x4::TRS({0, 1.2f, 0}, Quaternion::Identity(), Vector3::One());
+    const Frame f = Draw();
+    EXPECT_LT(ColorDistance(PixelAt(f, {-1.2f, 0, 0}), Color(255, 0, 0)), 4.0f);
+    EXPECT_LT(ColorDistance(PixelAt(f, {0, 0, 0}), Color(0, 0, 255)), 4.0f);
+    EXPECT_LT(ColorDistance(PixelAt(f, {1.2f, 0, 0}), Color(255, 255, 255)), 4.0f);
+    EXPECT_LT(ColorDistance(PixelAt(f, {0, 1.2f, 0}), Color(255, 0, 0)), 4.0f);
 }
 
 TEST_F(GlRendererTest, AFarTexturedSurfaceShowsTheMeanOfItsPictureAtAnySize) {
