@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/math/Quaternion.h"
 #include "platform/math/Vector3.h"
 #include "platform/scene/Component.h"
 
@@ -14,4 +15,11 @@ public:
 
     void OnStart() override;
     void OnFrame() override;
+
+private:
+    // The turns about x and z for the tilt they were worked out from; only the spin changes
+    // from frame to frame.
+    platform::Quaternion tiltX_, tiltZ_;
+    float tiltFromX_ = 0.0f, tiltFromZ_ = 0.0f;
+    bool tiltKnown_ = false;
 };

@@ -79,8 +79,9 @@ Vector3 Camera::ScreenToWorldPoint(const Vector3& p) const { return ViewportToWo
 const Camera::Projection& Camera::projection() const {
     Projection& p = projection_;
     const uint32_t pose = transform().worldVersion();
-    if (!p.known || p.poseVersion != pose || p.fieldOfView != fieldOfView || p.screenWidth != Screen::width() ||
-        p.screenHeight != Screen::height()) {
+    const Engine& engine = Engine::Current();  // once: every fruit and the bot ask every frame
+    if (!p.known || p.poseVersion != pose || p.fieldOfView != fieldOfView || p.screenWidth != engine.screenWidth() ||
+        p.screenHeight != engine.screenHeight()) {
         p.position = transform().position();
         p.inverseRotation = Quaternion::Inverse(transform().rotation());
         p.tanHalf = std::tan(fieldOfView * Mathf::Deg2Rad * 0.5f);
