@@ -67,7 +67,7 @@ WorldShape Grown(const WorldShape& s, float by) {
 }  // namespace
 
 void PhysicsWorld::IgnoreLayerCollision(int layerA, int layerB, bool ignore) {
-    if (layerA < 0 || layerA >= kLayerCount || layerB < 0 || layerB >= kLayerCount)
+    if (!InTable(layerA) || !InTable(layerB))
         throw std::out_of_range("IgnoreLayerCollision: layers are 0 to " + std::to_string(kLayerCount - 1) + ", not " +
                                 std::to_string(layerA) + " and " + std::to_string(layerB));
     const uint32_t a = 1u << layerA;
@@ -82,7 +82,7 @@ void PhysicsWorld::IgnoreLayerCollision(int layerA, int layerB, bool ignore) {
 }
 
 bool PhysicsWorld::GetIgnoreLayerCollision(int layerA, int layerB) const {
-    if (layerA < 0 || layerA >= kLayerCount || layerB < 0 || layerB >= kLayerCount) return false;
+    if (!InTable(layerA) || !InTable(layerB)) return false;
     return !(meets_[layerA] & (1u << layerB));
 }
 
@@ -260,9 +260,8 @@ void PhysicsWorld::UpdateShapes() {
         s.body = BodyOf(*s.collider);
         s.trigger = s.collider->isTrigger;
         const int layer = s.object->layer();
-        const bool inTable = layer >= 0 && layer < kLayerCount;
-        s.meets = inTable ? meets_[layer] : ~0u;
-        s.layerBit = inTable ? 1u << layer : 0u;
+        s.meets = InTable(layer) ? meets_[layer] : ~0u;
+        s.layerBit = InTable(layer) ? 1u << layer : 0u;
         s.dynamic = s.body >= 0 && !bodies_[static_cast<size_t>(s.body)].body->isKinematic;
         const Collider& collider = *s.collider;
         const uint32_t pose = collider.transform().worldVersion();

@@ -90,6 +90,8 @@ public:
     void IgnoreLayerCollision(int layerA, int layerB, bool ignore = true);
     /// Whether two layers are set apart.
     bool GetIgnoreLayerCollision(int layerA, int layerB) const;
+    /// Whether `layer` has a row in the layer table (0 to kLayerCount - 1).
+    static bool InTable(int layer) { return layer >= 0 && layer < kLayerCount; }
 
     /// Number of active colliders.
     size_t colliderCount() const { return colliders_.size(); }

@@ -88,8 +88,8 @@ const Camera::Projection& Camera::projection() const {
         p.aspect = aspect();
         p.poseVersion = pose;
         p.fieldOfView = fieldOfView;
-        p.screenWidth = Screen::width();
-        p.screenHeight = Screen::height();
+        p.screenWidth = engine.screenWidth();
+        p.screenHeight = engine.screenHeight();
         p.known = true;
     }
     return p;

@@ -165,8 +165,7 @@ void GameObject::RefreshActive(bool parentActive) {
     bool now = activeSelf_ && parentActive;
     if (now == activeInHierarchy_) return;
     activeInHierarchy_ = now;
-    if (const Transform* up = transform_->parent_; transform_->layoutWatched_ || (up && up->layoutWatched_))
-        transform_->NoteLayoutChange();
+    transform_->NoteLayoutChangeIfWatched();
     if (inScene_ && !destroying_) {
         Index().Sync(*this);
         if (now) {

@@ -126,7 +126,7 @@ void Transform::SetParent(Transform* newParent, bool keepWorld) {
         EngineInternals::RemoveRoot(*engine, &go);
     }
     parent_ = newParent;
-    if (layoutWatched_ || (parent_ && parent_->layoutWatched_)) NoteLayoutChange();
+    NoteLayoutChangeIfWatched();
     MarkMoved();
     if (parent_) {
         parent_->children_.push_back(this);

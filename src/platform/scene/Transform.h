@@ -137,6 +137,10 @@ private:
     // it placed by the new pose. A new parent, sibling order or active state of a watched one
     // calls this, which has the UI lay out everything again.
     void NoteLayoutChange() const;
+    // The same, when this transform or its parent is one the layout reads.
+    void NoteLayoutChangeIfWatched() const {
+        if (layoutWatched_ || (parent_ && parent_->layoutWatched_)) NoteLayoutChange();
+    }
 
     Vector3 localPosition_;
     Quaternion localRotation_;
